@@ -1,0 +1,21 @@
+# Sourced by the other scripts: installs with apt-get whatever of a list is missing.
+# Usage: need_packages pkg...
+need_packages() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing packages: ${missing[*]} (run as root to install them)" >&2
+    return 1
+  fi
+  echo "installing: ${missing[*]}" >&2
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+}
+
+BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev libgl1-mesa-dev libserialport-dev)
+TEST_PACKAGES=(xvfb xauth xdotool xclip python3 python3-xlrd libreoffice-calc-nogui
+               fonts-noto-cjk imagemagick clang libclang-rt-14-dev util-linux)
+BENCH_PACKAGES=(libbenchmark-dev libspreadsheet-writeexcel-perl)

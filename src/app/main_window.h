@@ -1,0 +1,22 @@
+#pragma once
+// The program's one window: start-up, the text area and the Read, Copy and
+// Clear commands. Other modules reach the window only through these calls.
+#include <QString>
+
+class QWidget;
+
+// Builds the window, starts the receive loop and runs the event loop until
+// the window is closed. Returns the process exit status.
+int app_main(int argc, char **argv);
+
+// Appends text after the last character of the text area, adding no line end.
+// May be called from any thread; runs on the GUI thread in call order, and is
+// dropped once the window is gone.
+void text_append(const QString &text);
+
+// The whole text of the text area, every character as it stands (carriage
+// returns included). GUI thread only.
+QString text_whole();
+
+// The main window, as the owner of dialogs; nullptr when there is none.
+QWidget *main_window();
