@@ -20,3 +20,15 @@ QString text_whole();
 
 // The main window, as the owner of dialogs; nullptr when there is none.
 QWidget *main_window();
+
+// Start-up without the event loop, and the matching teardown: app_main runs
+// them around QApplication::exec(); tests run them inside their own.
+void main_window_build();
+void main_window_destroy();
+
+// The window's commands, as the buttons and the popup menu run them.
+void read_data();
+void text_copy();
+void text_clear();
+void addToClipBoard(const QString &text);
+void on_closing();

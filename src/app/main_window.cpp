@@ -1,0 +1,207 @@
+#include "app/main_window.h"
+#include "app/locale_labels.h"
+#include "app/root_window.h"
+#include "app/text_area.h"
+#include "app/text_feed.h"
+#include "com/com.h"
+#include "com/protocol.h"
+#include "icon/icon.h"
+#include "reception/reception.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+constexpr int bp = 124;
+
+QPointer<RootWindow> root;
+QPointer<TextArea> T;
+QPointer<QScrollBar> S;
+QPointer<QMenu> menu;
+
+void write_stdout(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+// A failure that escapes a command ends that command only.
+template <typename Command> auto guarded(const char *name, Command command)
+{
+    return [name, command] {
+        try {
+            command();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s failed: %s\n", name, e.what());
+        } catch (...) {
+            std::fprintf(stderr, "%s failed\n", name);
+        }
+    };
+}
+
+QFont text_font()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
+                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei")});
+    font.setPointSize(20);
+    font.setStyleHint(QFont::Serif);
+    return font;
+}
+
+QIcon window_icon()
+{
+    const QByteArray ico = QByteArray::fromBase64(QByteArray::fromRawData(img, qsizetype(img_length)));
+    QPixmap picture;
+    if (!picture.loadFromData(ico, "ICO"))
+        std::fputs("window icon could not be decoded\n", stderr);
+    return QIcon(picture);
+}
+
+// 10 characters wide and 1 line high in the button's own font.
+void size_button(QPushButton *button)
+{
+    const QFontMetrics metrics(button->font());
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const QSize text(10 * metrics.horizontalAdvance(QLatin1Char('0')), metrics.height());
+    button->setFixedSize(button->style()->sizeFromContents(QStyle::CT_PushButton, &option, text, button));
+}
+
+QPushButton *make_button(const char *label, int x, void (*command)(), const char *name)
+{
+    auto *button = new QPushButton(QString::fromUtf8(label), root);
+    button->setObjectName(QString::fromLatin1(name));
+    size_button(button);
+    button->move(x, 550);
+    if (command)
+        QObject::connect(button, &QPushButton::clicked, root, guarded(name, command));
+    return button;
+}
+
+// The view and its scrollbar follow each other both ways.
+void wire_scrollbar()
+{
+    QScrollBar *inner = T->verticalScrollBar();
+    QObject::connect(inner, &QScrollBar::rangeChanged, S, [inner](int min, int max) {
+        S->setPageStep(inner->pageStep());
+        S->setSingleStep(inner->singleStep());
+        S->setRange(min, max);
+    });
+    QObject::connect(inner, &QScrollBar::valueChanged, S, &QScrollBar::setValue);
+    QObject::connect(S, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+}
+
+void _quit()
+{
+    com_close();
+    text_feed_detach();
+    QCoreApplication::quit();
+    if (root)
+        root->hide();
+}
+
+} // namespace
+
+void text_clear()
+{
+    if (T)
+        T->clear();
+}
+
+void text_append(const QString &text) { text_feed_append(text); }
+
+QString text_whole() { return T ? from_shown(T->document()->toRawText()) : QString(); }
+
+QWidget *main_window() { return root; }
+
+void addToClipBoard(const QString &text)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+void text_copy()
+{
+    const QString text = text_whole();
+    addToClipBoard(text);
+    write_stdout(text.toUtf8() + '\n');
+}
+
+void read_data()
+{
+    text_clear();
+    com_close();
+    if (com_init())
+        com_write_cmd(CMD_READ_RECORDS);
+    else
+        text_append(QStringLiteral("Device not connected"));
+}
+
+void on_closing() { _quit(); }
+
+void main_window_build()
+{
+    const DefaultLocale locale = default_locale();
+    write_stdout(QByteArray::fromStdString(locale_line(locale)) + '\n');
+    const ButtonLabels labels = labels_for(default_locale().code);
+
+    root = new RootWindow(on_closing);
+    root->setWindowTitle(QStringLiteral("Data Manage"));
+    root->setFixedSize(700, 600);
+    root->setWindowIcon(window_icon());
+
+    menu = new QMenu(root);
+    menu->setObjectName(QStringLiteral("menu"));
+    menu->addAction(QStringLiteral("Copy"), root, guarded("Copy", text_copy));
+    menu->addAction(QStringLiteral("Clear"), root, guarded("Clear", text_clear));
+    menu->addAction(QStringLiteral("Read"), root, guarded("Read", read_data));
+
+    S = new QScrollBar(Qt::Vertical, root);
+    S->setObjectName(QStringLiteral("S"));
+    S->setContextMenuPolicy(Qt::NoContextMenu);
+    S->setGeometry(680, 0, 20, 520);
+    T = new TextArea(menu, root);
+    T->setObjectName(QStringLiteral("T"));
+    T->setFont(text_font());
+    T->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    T->setGeometry(0, 0, 680, 520);
+    wire_scrollbar();
+    text_feed_attach(T);
+    T->setFocus();
+
+    make_button(labels.read, bp + 360, read_data, "button1");
+    make_button(labels.copy, bp + 180, text_copy, "button2");
+    make_button(labels.save, bp, nullptr, "button4");
+
+    start_thread();
+    root->show();
+}
+
+void main_window_destroy()
+{
+    reception_stop();
+    text_feed_detach();
+    delete root;
+}
+
+int app_main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    main_window_build();
+    const int status = application.exec();
+    main_window_destroy();
+    return status;
+}

@@ -1,0 +1,104 @@
+#include "com/com.h"
+#include "com/port_access.h"
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// The link's one handle. `port` is null until the first successful open; a
+// closed handle is kept (it names its port) until an open replaces it.
+struct Handle {
+    void *port = nullptr;
+    bool open = false;
+};
+
+const PortAccess *access = &libserialport_access();
+Handle ser;
+std::mutex ser_lock;
+
+} // namespace
+
+void com_use_port_access(const PortAccess *replacement)
+{
+    std::lock_guard lock(ser_lock);
+    if (ser.port) {
+        if (ser.open)
+            access->close(ser.port);
+        access->release(ser.port);
+    }
+    ser = {};
+    access = replacement ? replacement : &libserialport_access();
+}
+
+std::string serial_ports_find()
+{
+    std::vector<PortListEntry> ports;
+    if (!access->list(ports)) {
+        std::fputs("serial port listing failed\n", stderr);
+        return {};
+    }
+    if (ports.empty()) {
+        std::fputs("The Serial port can't find!\n", stdout);
+        std::fflush(stdout);
+        return {};
+    }
+    for (const PortListEntry &port : ports)
+        if (port.hwid.find(DEVICE_HWID_TAG) != std::string::npos)
+            return port.device;
+    return {};
+}
+
+int com_init()
+{
+    const std::string device = serial_ports_find();
+    if (device.empty())
+        return 0;
+    std::lock_guard lock(ser_lock);
+    if (ser.open)
+        return 1;
+    void *opened = access->open(device);
+    if (!opened)
+        return 0;
+    if (ser.port)
+        access->release(ser.port);
+    ser = {opened, true};
+    return 1;
+}
+
+void com_close()
+{
+    std::lock_guard lock(ser_lock);
+    if (ser.open) {
+        access->close(ser.port);
+        ser.open = false;
+    }
+}
+
+void com_write(const std::string &sData)
+{
+    bool failed;
+    {
+        std::lock_guard lock(ser_lock);
+        failed = !ser.open || access->write(ser.port, sData.data(), int(sData.size())) < 0;
+    }
+    if (failed)
+        com_init();
+}
+
+std::string com_read()
+{
+    std::lock_guard lock(ser_lock);
+    if (!ser.open)
+        return {};
+    const int count = access->waiting(ser.port);
+    if (count <= 0)
+        return {};
+    std::string bytes(std::size_t(count), '\0');
+    const int got = access->read(ser.port, bytes.data(), count);
+    if (got <= 0)
+        return {};
+    bytes.resize(std::size_t(got));
+    return bytes;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The serial link to the instrument: finds its USB serial port, opens it with
+// the instrument's line settings, writes, hands out waiting bytes and closes.
+// Every failure of the port stays inside: callers see 1/0, empty text or
+// empty bytes. Safe to call from the GUI thread and the receive loop at once.
+#include <string>
+
+struct PortAccess;
+
+// The text a USB port's hardware id carries for the instrument (0483:5740).
+inline constexpr const char *DEVICE_HWID_TAG = "VID:PID=0483:5740";
+
+// Device name of the first listed port whose hardware id contains the tag, or
+// empty text. Writes "The Serial port can't find!" when no port is listed at all.
+std::string serial_ports_find();
+
+// 1 when the port is open (opened now or already open), 0 otherwise.
+int com_init();
+
+// Closes the port; nothing happens when it is not open.
+void com_close();
+
+// Sends the bytes in one write; on failure reconnects once and drops them.
+void com_write(const std::string &sData);
+
+// All bytes waiting now, possibly none; never waits for more.
+std::string com_read();
+
+// Replaces the system's serial ports (tests); nullptr restores libserialport.
+// Only while no other thread uses the link.
+void com_use_port_access(const PortAccess *access);

@@ -1,0 +1,34 @@
+#pragma once
+// What the serial link needs of the system's serial ports, as a table of plain
+// functions: the real table sits on libserialport, and tests install their own
+// to play ports that do not exist on the machine.
+#include <string>
+#include <vector>
+
+struct PortListEntry {
+    std::string device;  // the name the port is opened by
+    std::string hwid;    // "USB VID:PID=0483:5740 SER=..." for a USB port
+};
+
+struct PortAccess {
+    // The ports the system lists at this moment, in its order. False when the
+    // listing itself failed.
+    bool (*list)(std::vector<PortListEntry> &out);
+    // A new handle on `device`, open and set to the instrument's line settings
+    // (119200 baud, 7 data bits, odd parity, 2 stop bits, no flow control, DTR
+    // and RTS on); nullptr when any of that fails.
+    void *(*open)(const std::string &device);
+    // Received bytes waiting, or a negative number when the port cannot tell.
+    int (*waiting)(void *port);
+    // Reads up to `count` waiting bytes without waiting for more; negative on failure.
+    int (*read)(void *port, char *buffer, int count);
+    // Writes all bytes; negative on a port or system error.
+    int (*write)(void *port, const char *data, int count);
+    // Closes the port; the handle stays valid but closed.
+    void (*close)(void *port);
+    // Frees a closed handle.
+    void (*release)(void *port);
+};
+
+// The system's serial ports through libserialport.
+const PortAccess &libserialport_access();

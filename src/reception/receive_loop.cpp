@@ -1,0 +1,93 @@
+#include "reception/reception.h"
+#include "reception/gb2312.h"
+#include "reception/line_cutter.h"
+#include "app/main_window.h"
+#include "com/com.h"
+
+#include <pthread.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr auto idle_sleep = std::chrono::milliseconds(100);
+
+std::thread daemon_loop;
+std::mutex stop_mutex;
+std::condition_variable stop_signal;
+bool stop_requested = false;
+
+void name_this_thread(const char *name) { pthread_setname_np(pthread_self(), name); }
+
+// Sleeps the idle pause, or less when a stop is asked. True when asked.
+bool sleep_or_stop()
+{
+    std::unique_lock lock(stop_mutex);
+    return stop_signal.wait_for(lock, idle_sleep, [] { return stop_requested; });
+}
+
+bool stopping()
+{
+    std::lock_guard lock(stop_mutex);
+    return stop_requested;
+}
+
+} // namespace
+
+void read_datax()
+{
+    std::string buffer;
+    std::vector<std::string> lines;
+    for (;;) {
+        const std::string piece = com_read();
+        if (piece.empty()) {
+            if (sleep_or_stop())
+                return;
+            continue;
+        }
+        std::size_t overflows = 0;
+        cut_lines(buffer, piece, lines, overflows);
+        if (overflows)
+            std::fprintf(stderr, "receive buffer full: %zu KiB without a line feed handed over as is\n",
+                         overflows * RECEIVE_BUFFER_LIMIT / 1024);
+        for (const std::string &line : lines)
+            text_append(gb2312_decode(line));
+        lines.clear();
+        if (stopping())
+            return;
+    }
+}
+
+void daemon_thead()
+{
+    name_this_thread("daemon_loop");
+    std::thread figure_loop([] {
+        name_this_thread("figure_loop");
+        read_datax();
+    });
+    figure_loop.join();
+}
+
+void start_thread()
+{
+    {
+        std::lock_guard lock(stop_mutex);
+        stop_requested = false;
+    }
+    daemon_loop = std::thread(daemon_thead);
+}
+
+void reception_stop()
+{
+    {
+        std::lock_guard lock(stop_mutex);
+        stop_requested = true;
+    }
+    stop_signal.notify_all();
+    if (daemon_loop.joinable())
+        daemon_loop.join();
+}

@@ -1,0 +1,35 @@
+#pragma once
+// A scriptable stand-in for the system's serial ports.
+#include "com/port_access.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct FakePort {
+    std::string device;
+    bool open = true;
+    bool released = false;
+    std::string incoming;        // bytes waiting to be read
+    bool waiting_fails = false;
+    bool read_fails = false;
+    bool write_fails = false;
+    std::vector<std::string> writes;  // one entry per write call
+    int read_calls = 0;
+    int close_calls = 0;
+};
+
+struct FakeSystem {
+    std::vector<PortListEntry> ports;
+    bool listing_fails = false;
+    std::vector<std::string> failing_devices;  // open fails for these
+    int list_calls = 0;
+    std::vector<std::string> opened;           // every open attempt
+    std::deque<std::unique_ptr<FakePort>> handles;
+
+    FakePort *last() { return handles.empty() ? nullptr : handles.back().get(); }
+};
+
+// The port access that plays `system`; install it with com_use_port_access.
+const PortAccess &fake_access(FakeSystem &system);
