@@ -40,7 +40,7 @@ Paint lit_from_top(Rgb colour, double top, double bottom, double top_gain, doubl
     };
 }
 
-// Fixed-seed generator so the drawing never changes between runs.
+// Fixed starting state, so the drawing never changes between runs.
 struct Random {
     std::uint32_t state = 20240611u;
     double next()
