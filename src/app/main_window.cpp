@@ -101,6 +101,7 @@ void wire_scrollbar()
     });
     QObject::connect(inner, &QScrollBar::valueChanged, S, &QScrollBar::setValue);
     QObject::connect(S, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+    S->setRange(inner->minimum(), inner->maximum());
 }
 
 void _quit()

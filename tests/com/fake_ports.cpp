@@ -32,12 +32,14 @@ void *open(const std::string &device)
 int waiting(void *p)
 {
     FakePort *port = port_of(p);
+    std::lock_guard lock(port->incoming_lock);
     return port->waiting_fails || !port->open ? -1 : int(port->incoming.size());
 }
 
 int read(void *p, char *buffer, int count)
 {
     FakePort *port = port_of(p);
+    std::lock_guard lock(port->incoming_lock);
     ++port->read_calls;
     if (port->read_fails || !port->open)
         return -1;

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@ struct FakePort {
     std::string device;
     bool open = true;
     bool released = false;
+    std::mutex incoming_lock;    // the receive loop reads from its own thread
     std::string incoming;        // bytes waiting to be read
     bool waiting_fails = false;
     bool read_fails = false;
@@ -18,6 +20,12 @@ struct FakePort {
     std::vector<std::string> writes;  // one entry per write call
     int read_calls = 0;
     int close_calls = 0;
+
+    void deliver(const std::string &bytes)
+    {
+        std::lock_guard lock(incoming_lock);
+        incoming += bytes;
+    }
 };
 
 struct FakeSystem {

@@ -1,0 +1,292 @@
+// The main window offscreen: layout, labels, menu, Read, Copy, Clear, closing
+// and appends from other threads, over scripted serial ports.
+#include "support/capture_stdout.h"
+#include "window_fixture.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+const PortListEntry instrument{"/dev/ttyACM0", "USB VID:PID=0483:5740 SER=1"};
+
+void set_locale(const char *lc_all, const char *lc_ctype, const char *lang)
+{
+    auto put = [](const char *name, const char *value) {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    };
+    put("LC_ALL", lc_all);
+    put("LC_CTYPE", lc_ctype);
+    put("LANG", lang);
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+    FakeSystem system;
+    Window w;
+    std::string startup_output;
+
+    void build()
+    {
+        startup_output = capture_stdout([] { main_window_build(); });
+        w = find_window();
+        QVERIFY(w.root && w.T && w.S && w.menu && w.button1 && w.button2 && w.button4);
+    }
+
+private slots:
+    void init()
+    {
+        system = FakeSystem{};
+        com_use_port_access(&fake_access(system));
+        set_locale(nullptr, nullptr, "en_US.UTF-8");
+    }
+
+    void cleanup()
+    {
+        main_window_destroy();
+        com_use_port_access(nullptr);
+    }
+
+    void layout()
+    {
+        build();
+        QCOMPARE(w.root->windowTitle(), QString("Data Manage"));
+        QCOMPARE(w.root->minimumSize(), QSize(700, 600));
+        QCOMPARE(w.root->maximumSize(), QSize(700, 600));
+        QCOMPARE(w.root->size(), QSize(700, 600));
+        QCOMPARE(w.T->geometry(), QRect(0, 0, 680, 520));
+        QCOMPARE(w.S->geometry(), QRect(680, 0, 20, 520));
+        QCOMPARE(w.S->orientation(), Qt::Vertical);
+        QVERIFY(w.S->isVisible());
+        QCOMPARE(w.T->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        const QList<QPushButton *> left_to_right{w.button4, w.button2, w.button1};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(left_to_right[i]->pos(), QPoint(124 + 180 * i, 550));
+            QCOMPARE(left_to_right[i]->size(), w.button1->size());
+            const QFontMetrics metrics(left_to_right[i]->font());
+            QVERIFY(left_to_right[i]->width() >= 10 * metrics.horizontalAdvance('0'));
+            QVERIFY(left_to_right[i]->geometry().bottom() < 600);
+        }
+        QCOMPARE(w.T->font().pointSize(), 20);
+        QCOMPARE(w.T->font().families().first(), QString::fromUtf8("宋体"));
+        QVERIFY(!w.T->isReadOnly());
+        QVERIFY(!w.root->windowIcon().isNull());
+        QCOMPARE(w.root->windowIcon().availableSizes().value(0), QSize(148, 128));
+    }
+
+    void labels_data()
+    {
+        QTest::addColumn<QByteArray>("lc_all");
+        QTest::addColumn<QByteArray>("lang");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("labels");  // Save, Copy, Read
+
+        const QStringList chinese{QString::fromUtf8("保存文件"), QString::fromUtf8("拷贝记录"),
+                                  QString::fromUtf8("读取记录")};
+        const QStringList english{"Save", "Copy", "Read"};
+        QTest::newRow("zh_CN") << QByteArray("zh_CN.UTF-8") << QByteArray() << "('zh_CN', 'UTF-8')" << chinese;
+        QTest::newRow("zh_CN from LANG") << QByteArray() << QByteArray("zh_CN.GB2312") << "('zh_CN', 'GB2312')"
+                                         << chinese;
+        QTest::newRow("zh_TW") << QByteArray("zh_TW.UTF-8") << QByteArray() << "('zh_TW', 'UTF-8')" << english;
+        QTest::newRow("zh_cn lower case") << QByteArray("zh_cn.UTF-8") << QByteArray() << "('zh_cn', 'UTF-8')"
+                                          << english;
+        QTest::newRow("en_US") << QByteArray("en_US.UTF-8") << QByteArray() << "('en_US', 'UTF-8')" << english;
+        QTest::newRow("C") << QByteArray("C") << QByteArray() << "(None, None)" << english;
+        QTest::newRow("POSIX") << QByteArray("POSIX") << QByteArray() << "(None, None)" << english;
+        QTest::newRow("unset") << QByteArray() << QByteArray() << "(None, None)" << english;
+        QTest::newRow("LC_ALL wins over LANG") << QByteArray("en_GB.ISO-8859-1") << QByteArray("zh_CN.UTF-8")
+                                               << "('en_GB', 'ISO-8859-1')" << english;
+    }
+
+    void labels()
+    {
+        QFETCH(QByteArray, lc_all);
+        QFETCH(QByteArray, lang);
+        QFETCH(QString, line);
+        QFETCH(QStringList, labels);
+        set_locale(lc_all.isEmpty() ? nullptr : lc_all.constData(), nullptr,
+                   lang.isEmpty() ? nullptr : lang.constData());
+        build();
+        QCOMPARE(QString::fromStdString(startup_output), line + "\n");
+        QCOMPARE((QStringList{w.button4->text(), w.button2->text(), w.button1->text()}), labels);
+        QStringList items;
+        for (QAction *action : w.menu->actions())
+            items << action->text();
+        QCOMPARE(items, (QStringList{"Copy", "Clear", "Read"}));
+        QVERIFY(!w.menu->isTearOffEnabled());
+    }
+
+    void startup_leaves_no_file_behind()
+    {
+        QTemporaryDir dir;
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        build();
+        QDir::setCurrent(before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    void read_without_instrument_data()
+    {
+        QTest::addColumn<std::vector<PortListEntry>>("ports");
+        QTest::addColumn<bool>("open_fails");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("no ports at all") << std::vector<PortListEntry>{} << false
+                                         << QString("The Serial port can't find!\n");
+        QTest::newRow("no tagged port") << std::vector<PortListEntry>{{"/dev/ttyS0", "ttyS0"}} << false << QString();
+        QTest::newRow("port held elsewhere") << std::vector{instrument} << true << QString();
+    }
+
+    void read_without_instrument()
+    {
+        QFETCH(std::vector<PortListEntry>, ports);
+        QFETCH(bool, open_fails);
+        QFETCH(QString, output);
+        system.ports = ports;
+        if (open_fails)
+            system.failing_devices = {instrument.device};
+        build();
+        w.T->setPlainText("typed by the user");
+        const std::string printed = capture_stdout([&] { QTest::mouseClick(w.button1, Qt::LeftButton); });
+        QCOMPARE(text_whole(), QString("Device not connected"));
+        QCOMPARE(QString::fromStdString(printed), output);
+        // A second Read empties the area and tries again.
+        capture_stdout([&] { QTest::mouseClick(w.button1, Qt::LeftButton); });
+        QCOMPARE(text_whole(), QString("Device not connected"));
+        QCOMPARE(system.list_calls, 2);
+    }
+
+    void read_sends_the_frame()
+    {
+        system.ports = {instrument};
+        build();
+        w.T->setPlainText("old");
+        QTest::mouseClick(w.button1, Qt::LeftButton);
+        QCOMPARE(text_whole(), QString());
+        QVERIFY(system.last());
+        QCOMPARE(system.last()->writes, std::vector<std::string>{std::string("\x5A\xBB\x35", 3)});
+    }
+
+    void copy_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("records with CR") << QString("No.,H,D\r\n1,2.5,3\r\n");
+        QTest::newRow("NBSP, CR alone, no final line end") << QString::fromUtf8("a\u00A0b\rc\n\nd");
+        QTest::newRow("Chinese") << QString::fromUtf8("点号,高程,距离\n");
+        QTest::newRow("empty") << QString();
+    }
+
+    void copy()
+    {
+        QFETCH(QString, text);
+        build();
+        QGuiApplication::clipboard()->setText("earlier content");
+        text_append(text);
+        QCOMPARE(text_whole(), text);
+        const std::string printed = capture_stdout([&] { QTest::mouseClick(w.button2, Qt::LeftButton); });
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+        QCOMPARE(QString::fromStdString(printed), text + "\n");
+    }
+
+    void typed_text_counts()
+    {
+        build();
+        w.T->setFocus();
+        QTest::keyClicks(w.T, "1,2,3");
+        QTest::keyClick(w.T, Qt::Key_Return);
+        QTest::keyClicks(w.T, "4");
+        QCOMPARE(text_whole(), QString("1,2,3\n4"));
+    }
+
+    void clear_from_the_menu()
+    {
+        build();
+        text_append("1,2,3\n");
+        w.menu->actions().at(1)->trigger();
+        QCOMPARE(text_whole(), QString());
+    }
+
+    void right_press_posts_the_menu_on_the_text_area_only()
+    {
+        build();
+        const QPoint at(200, 150);
+        QTest::mousePress(w.T->viewport(), Qt::RightButton, {}, at);
+        QTRY_VERIFY(w.menu->isVisible());
+        QCOMPARE(w.menu->pos(), w.T->viewport()->mapToGlobal(at));
+        w.menu->hide();
+
+        // The editor's own context menu is gone too.
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10));
+        QCoreApplication::sendEvent(w.T->viewport(), &event);
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+
+        const QList<QPair<QWidget *, QPoint>> elsewhere{
+            {w.S, QPoint(10, 200)}, {w.button1, QPoint(5, 5)}, {w.root, QPoint(350, 580)}};
+        for (const auto &[widget, point] : elsewhere) {
+            QTest::mousePress(widget, Qt::RightButton, {}, point);
+            QTest::mouseRelease(widget, Qt::RightButton, {}, point);
+            QContextMenuEvent menu_event(QContextMenuEvent::Mouse, point, widget->mapToGlobal(point));
+            QCoreApplication::sendEvent(widget, &menu_event);
+            QCOMPARE(QApplication::activePopupWidget(), nullptr);
+            QVERIFY(!w.menu->isVisible());
+        }
+    }
+
+    void scrollbar_follows_the_text()
+    {
+        build();
+        QString lines;
+        for (int i = 0; i < 200; ++i)
+            lines += QString("%1,1.5,2.5\n").arg(i);
+        text_append(lines);
+        QTRY_VERIFY(w.S->maximum() > 0);
+        QCOMPARE(w.S->value(), 0);  // appending leaves the view at the top
+        w.S->setValue(w.S->maximum());
+        QCOMPARE(w.T->verticalScrollBar()->value(), w.S->maximum());
+        w.T->verticalScrollBar()->setValue(3);
+        QCOMPARE(w.S->value(), 3);
+    }
+
+    void appends_from_another_thread_keep_their_order()
+    {
+        build();
+        QString expected;
+        for (int i = 0; i < 3000; ++i)
+            expected += QString("%1,1.%2,2.5\r\n").arg(i).arg(i % 7);
+        std::thread producer([] {
+            for (int i = 0; i < 3000; ++i)
+                text_append(QString("%1,1.%2,2.5\r\n").arg(i).arg(i % 7));
+        });
+        producer.join();
+        QTRY_COMPARE(text_whole(), expected);
+    }
+
+    void closing_closes_the_port_and_drops_later_appends()
+    {
+        system.ports = {instrument};
+        build();
+        QTest::mouseClick(w.button1, Qt::LeftButton);
+        FakePort *port = system.last();
+        QVERIFY(port && port->open);
+        text_append("kept\n");
+        w.root->close();
+        QVERIFY(!port->open);
+        std::thread late([] { text_append("late\n"); });
+        late.join();
+        QTest::qWait(50);
+        QCOMPARE(text_whole(), QString("kept\n"));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "test_main_window.moc"

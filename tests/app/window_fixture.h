@@ -1,0 +1,36 @@
+#pragma once
+// Builds the real main window (offscreen) over scripted serial ports.
+#include "app/main_window.h"
+#include "com/com.h"
+#include "com/fake_ports.h"  // tests/com
+
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWidget>
+
+Q_DECLARE_METATYPE(std::vector<PortListEntry>)
+
+struct Window {
+    QWidget *root = nullptr;
+    QPlainTextEdit *T = nullptr;
+    QScrollBar *S = nullptr;
+    QMenu *menu = nullptr;
+    QPushButton *button1 = nullptr, *button2 = nullptr, *button4 = nullptr;
+};
+
+inline Window find_window()
+{
+    Window w;
+    w.root = main_window();
+    if (!w.root)
+        return w;
+    w.T = w.root->findChild<QPlainTextEdit *>("T");
+    w.S = w.root->findChild<QScrollBar *>("S");
+    w.menu = w.root->findChild<QMenu *>("menu");
+    w.button1 = w.root->findChild<QPushButton *>("button1");
+    w.button2 = w.root->findChild<QPushButton *>("button2");
+    w.button4 = w.root->findChild<QPushButton *>("button4");
+    return w;
+}
