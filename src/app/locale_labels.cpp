@@ -12,9 +12,15 @@ std::string locale_name()
     return {};
 }
 
-std::string quoted(const std::optional<std::string> &part)
+void append_quoted(std::string &line, const std::optional<std::string> &part)
 {
-    return part ? "'" + *part + "'" : "None";
+    if (!part) {
+        line += "None";
+        return;
+    }
+    line += '\'';
+    line += *part;
+    line += '\'';
 }
 
 } // namespace
@@ -36,7 +42,12 @@ DefaultLocale default_locale()
 
 std::string locale_line(const DefaultLocale &locale)
 {
-    return "(" + quoted(locale.code) + ", " + quoted(locale.encoding) + ")";
+    std::string line = "(";
+    append_quoted(line, locale.code);
+    line += ", ";
+    append_quoted(line, locale.encoding);
+    line += ')';
+    return line;
 }
 
 ButtonLabels labels_for(const std::optional<std::string> &code)
