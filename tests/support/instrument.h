@@ -1,0 +1,50 @@
+#pragma once
+// A simulated instrument for tests running under in-usb-ns.sh: the simulator
+// on a new pseudo-terminal, plugged in as a USB serial port.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+struct Instrument {
+    QProcess sim;
+    QString slave;  // the simulator's pty, e.g. /dev/pts/4
+    QString name;   // the port name it is plugged in as, e.g. ttyACM0
+};
+
+// Starts the simulator with `options`; false when it did not come up.
+inline bool start_instrument(Instrument &instrument, const QStringList &options)
+{
+    instrument.sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    instrument.sim.start(QString::fromUtf8(INSTRUMENT_SIM), options);
+    if (!instrument.sim.waitForStarted(5000))
+        return false;
+    while (!instrument.sim.canReadLine())
+        if (!instrument.sim.waitForReadyRead(5000))
+            return false;
+    instrument.slave = QString::fromUtf8(instrument.sim.readLine()).trimmed();
+    return instrument.slave.startsWith("/dev/");
+}
+
+inline int usb_ns(const QStringList &arguments)
+{
+    return QProcess::execute(qEnvironmentVariable("USB_NS_TOOL"), arguments);
+}
+
+inline bool plug(Instrument &instrument, const QString &name)
+{
+    instrument.name = name;
+    return usb_ns({"add", qEnvironmentVariable("USB_NS_HOLDER"), name, instrument.slave}) == 0;
+}
+
+inline bool unplug(Instrument &instrument)
+{
+    return usb_ns({"remove", qEnvironmentVariable("USB_NS_HOLDER"), instrument.name}) == 0;
+}
+
+inline void stop_instrument(Instrument &instrument)
+{
+    if (instrument.sim.state() != QProcess::NotRunning) {
+        instrument.sim.kill();
+        instrument.sim.waitForFinished(5000);
+    }
+}
