@@ -1,0 +1,124 @@
+#include "export/number_fields.h"
+
+#include <QChar>
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+namespace {
+
+// The field as ASCII: white space becomes a blank (trimmed from the ends
+// here, refused inside by the grammar), a digit of any script its ASCII
+// digit. False for any character that no number can contain.
+bool ascii_form(QStringView field, std::string &out)
+{
+    out.clear();
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        char32_t c = field[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < field.size() && field[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(field[i].unicode(), field[i + 1].unicode());
+            ++i;
+        }
+        if (c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E')
+            out.push_back(static_cast<char>(c));
+        else if (QChar::isSpace(c))
+            out.push_back(' ');
+        else if (QChar::category(c) == QChar::Number_DecimalDigit)
+            out.push_back(static_cast<char>('0' + QChar::digitValue(c)));
+        else
+            return false;
+    }
+    const auto first = out.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        out.clear();
+        return true;
+    }
+    out.erase(out.find_last_not_of(' ') + 1);
+    out.erase(0, first);
+    return true;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Moves `at` past a run of digits; returns how many there were.
+std::size_t skip_digits(const std::string &s, std::size_t &at)
+{
+    const std::size_t from = at;
+    while (at < s.size() && is_digit(s[at]))
+        ++at;
+    return at - from;
+}
+
+// from_chars takes no leading plus sign.
+const char *number_start(const std::string &s) { return s.data() + (s[0] == '+' ? 1 : 0); }
+
+// The decimal exponent of the first significant digit of a grammatical,
+// nonzero number: tells a value that underflows from one that overflows.
+long long magnitude(const std::string &s)
+{
+    const std::size_t mantissa_end = std::min(s.find_first_of("eE"), s.size());
+    const std::size_t point = std::min(s.find('.'), mantissa_end);
+    const std::size_t first = s.find_first_of("123456789");
+    long long m = first < point ? static_cast<long long>(point - first - 1) : -static_cast<long long>(first - point);
+    if (mantissa_end == s.size())
+        return m;
+    std::size_t at = mantissa_end + 1;
+    const bool negative = s[at] == '-';
+    if (s[at] == '+' || s[at] == '-')
+        ++at;
+    long long exponent = 0;
+    for (; at < s.size(); ++at)
+        exponent = std::min(exponent * 10 + (s[at] - '0'), 1'000'000'000'000LL);
+    return negative ? m - exponent : m + exponent;
+}
+
+} // namespace
+
+std::optional<double> read_whole_number(QStringView field)
+{
+    std::string s;
+    if (!ascii_form(field, s) || s.empty())
+        return std::nullopt;
+    std::size_t at = s[0] == '+' || s[0] == '-' ? 1 : 0;
+    if (skip_digits(s, at) == 0 || at != s.size())
+        return std::nullopt;
+    double value;
+    const auto [end, ec] = std::from_chars(number_start(s), s.data() + s.size(), value, std::chars_format::fixed);
+    if (ec != std::errc{})
+        return std::nullopt; // too large for a double
+    return value == 0 ? 0.0 : value; // a record number -0 is the number 0
+}
+
+std::optional<double> read_decimal(QStringView field)
+{
+    std::string s;
+    if (!ascii_form(field, s) || s.empty())
+        return std::nullopt;
+    std::size_t at = s[0] == '+' || s[0] == '-' ? 1 : 0;
+    std::size_t digits = skip_digits(s, at);
+    if (at < s.size() && s[at] == '.') {
+        ++at;
+        digits += skip_digits(s, at);
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (at < s.size() && (s[at] == 'e' || s[at] == 'E')) {
+        ++at;
+        if (at < s.size() && (s[at] == '+' || s[at] == '-'))
+            ++at;
+        if (skip_digits(s, at) == 0)
+            return std::nullopt;
+    }
+    if (at != s.size())
+        return std::nullopt;
+    double value;
+    const auto [end, ec] = std::from_chars(number_start(s), s.data() + s.size(), value);
+    if (ec == std::errc{})
+        return value;
+    // Out of range: too small for any double rounds to zero, too large is
+    // no measurement.
+    if (magnitude(s) < 0)
+        return s[0] == '-' ? -0.0 : 0.0;
+    return std::nullopt;
+}

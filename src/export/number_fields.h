@@ -1,0 +1,17 @@
+#pragma once
+// The two rules by which Save reads the fields of a record line as numbers.
+// Both ignore Unicode white space at both ends of the field, take decimal
+// digits of any script (full-width digits come from Chinese input methods)
+// and give the nearest double, correctly rounded. Nothing else is read: no
+// underscores, no "inf" or "nan", and no value beyond the range of a double.
+#include <QStringView>
+
+#include <optional>
+
+// Record numbers: an optional sign and one or more digits, as many as given.
+std::optional<double> read_whole_number(QStringView field);
+
+// Heights and distances: an optional sign, digits with at most one decimal
+// point and at least one digit in all (5, 5., .5, 5.25), then an optional
+// exponent: e or E, an optional sign, one or more digits.
+std::optional<double> read_decimal(QStringView field);

@@ -1,0 +1,134 @@
+#include "export/save_workbook.h"
+
+#include "export/list_echo.h"
+#include "export/number_fields.h"
+#include "export/xls_writer.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QList>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStringView>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace {
+
+const xls_format style1{xls_halign::centre, xls_valign::centre}; // headers and record numbers
+const xls_format style2{xls_halign::right, xls_valign::centre};  // heights and distances
+
+const char *const column_names[3] = {"record number", "height", "distance"};
+
+std::u16string_view utf16(QStringView s) { return {s.utf16(), static_cast<std::size_t>(s.size())}; }
+
+void echo(std::ostream &out, const std::string &line) { out << line << '\n' << std::flush; }
+
+// Exactly two commas make the three fields of a header or record line.
+bool three_fields(QStringView line, QStringView (&fields)[3])
+{
+    const qsizetype first = line.indexOf(u',');
+    const qsizetype second = first < 0 ? -1 : line.indexOf(u',', first + 1);
+    if (second < 0 || line.indexOf(u',', second + 1) >= 0)
+        return false;
+    fields[0] = line.first(first);
+    fields[1] = line.sliced(first + 1, second - first - 1);
+    fields[2] = line.sliced(second + 1);
+    return true;
+}
+
+QString count(qsizetype n)
+{
+    QLocale grouped = QLocale::c();
+    grouped.setNumberOptions(QLocale::DefaultNumberOptions); // thousands separated: 65,536
+    return grouped.toString(n);
+}
+
+QString shortened(QStringView text)
+{
+    constexpr qsizetype shown = 40;
+    return text.size() <= shown ? text.toString() : text.first(shown).toString() + QChar(0x2026);
+}
+
+std::optional<QString> write_titles(xls_workbook &book, QStringView line)
+{
+    QStringView titles[3];
+    if (!three_fields(line, titles))
+        return std::nullopt;
+    for (int column = 0; column < 3; ++column) {
+        if (!xls_write_text(book, 0, column, utf16(titles[column]), style1))
+            return QStringLiteral("The title \"%1\" has %2 characters; a cell holds at most %3.")
+                .arg(shortened(titles[column]), count(titles[column].size()), count(xls_max_text));
+    }
+    return std::nullopt;
+}
+
+// Each field is converted just before its own cell is written, so a failure
+// names the first thing that went wrong in the line.
+std::optional<QString> write_record(xls_workbook &book, int row, QStringView (&fields)[3])
+{
+    for (int column = 0; column < 3; ++column) {
+        const std::optional<double> value =
+            column == 0 ? read_whole_number(fields[column]) : read_decimal(fields[column]);
+        if (!value)
+            return QStringLiteral("Line %1: the %2 \"%3\" does not read as a %4.")
+                .arg(count(row + 1), QLatin1String(column_names[column]), shortened(fields[column]),
+                     column == 0 ? QStringLiteral("whole number") : QStringLiteral("number"));
+        if (!xls_write_number(book, row, column, *value, column == 0 ? style1 : style2))
+            return QStringLiteral("Line %1 is a record, but a worksheet has only %2 rows.")
+                .arg(count(row + 1), count(xls_last_row + 1));
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> write_file(const QString &path, const std::string &bytes)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+                                                   static_cast<qint64>(bytes.size()) &&
+        file.commit())
+        return std::nullopt;
+    return QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+}
+
+} // namespace
+
+std::variant<xls_workbook, QString> workbook_from_text(const QString &text, std::ostream &out)
+{
+    xls_workbook book{u"sheet1", {}, {}};
+    xls_write_text(book, 0, 0, u"Number", style1);
+    xls_write_text(book, 0, 1, u"Height(m)", style1);
+    xls_write_text(book, 0, 2, u"Distance(m)", style1);
+    echo(out, text.toStdString());
+
+    const QList<QStringView> lines = QStringView(text).split(u'\n');
+    const QList<QStringView> title_fields = lines[0].split(u',');
+    echo(out, echo_list(title_fields));
+    if (auto failure = write_titles(book, lines[0]))
+        return *failure;
+
+    const std::span<const QStringView> records(lines.begin() + 1, lines.end());
+    echo(out, echo_list(records));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        QStringView fields[3];
+        if (!three_fields(records[i], fields))
+            continue;
+        if (auto failure = write_record(book, static_cast<int>(i + 1), fields))
+            return *failure;
+    }
+    return book;
+}
+
+save_outcome save_text_as_workbook(const QString &text, const QString &path, std::ostream &out)
+{
+    if (text.isEmpty())
+        return {};
+    auto book = workbook_from_text(text, out);
+    if (auto *failure = std::get_if<QString>(&book))
+        return {false, *failure};
+    if (auto failure = write_file(path, xls_file_bytes(std::get<xls_workbook>(book))))
+        return {false, *failure};
+    return {true, {}};
+}

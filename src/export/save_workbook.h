@@ -1,0 +1,26 @@
+#pragma once
+// What Save does with the text once the user has chosen a file: the records
+// become the rows of the worksheet "sheet1", and the workbook replaces the
+// file only when it is complete. Needs no window.
+#include "export/xls_writer.h"
+
+#include <QString>
+
+#include <iosfwd>
+#include <variant>
+
+struct save_outcome {
+    bool written = false;
+    // Why nothing was written, for the user; empty when there was nothing to
+    // write (an empty text) or the file was written.
+    QString failure;
+};
+
+// The workbook for a non-empty `text`, or why there is none, after echoing to
+// `out` the whole text, the first line's fields and the remaining lines.
+// Line numbers in failures count from 1, as the user sees the lines.
+std::variant<xls_workbook, QString> workbook_from_text(const QString &text, std::ostream &out);
+
+// Nothing for an empty text; else the same, then the workbook written to
+// `path`, replacing the file only once it is complete.
+save_outcome save_text_as_workbook(const QString &text, const QString &path, std::ostream &out);

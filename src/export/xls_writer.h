@@ -1,0 +1,50 @@
+#pragma once
+// Excel 97-2003 workbooks (BIFF8 in a compound file) with one worksheet of
+// text and number cells. Knows nothing of where the cells come from.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class xls_halign : uint8_t { general = 0, left = 1, centre = 2, right = 3 };
+enum class xls_valign : uint8_t { top = 0, centre = 1, bottom = 2 };
+
+// A cell format is its alignment alone: number format General, the default
+// font, no borders and no fill. It belongs to no workbook.
+struct xls_format {
+    xls_halign horizontal = xls_halign::general;
+    xls_valign vertical = xls_valign::bottom;
+    friend bool operator==(xls_format, xls_format) = default;
+};
+
+// What one worksheet of the format can hold.
+inline constexpr int xls_last_row = 65535;
+inline constexpr int xls_last_column = 255;
+inline constexpr std::size_t xls_max_text = 32767; // UTF-16 code units
+
+inline constexpr uint32_t xls_number_cell = UINT32_MAX;
+
+struct xls_cell {
+    uint16_t row;
+    uint16_t column;
+    xls_format format;
+    uint32_t text; // index into xls_workbook::texts, or xls_number_cell
+    double number;
+};
+
+struct xls_workbook {
+    // 1 to 31 characters, none of : \ / ? * [ ]
+    std::u16string sheet_name;
+    // In row order, then column order; one entry per cell.
+    std::vector<xls_cell> cells;
+    std::vector<std::u16string> texts;
+};
+
+// Writes into the cell at row, column, replacing whatever an earlier write put
+// there. Refuses, leaving the workbook as it was, a cell outside the sheet, a
+// text longer than xls_max_text and a number that is not finite.
+bool xls_write_text(xls_workbook &book, int row, int column, std::u16string_view text, xls_format format);
+bool xls_write_number(xls_workbook &book, int row, int column, double value, xls_format format);
+
+// The whole .xls file.
+std::string xls_file_bytes(const xls_workbook &book);

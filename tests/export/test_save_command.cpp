@@ -1,0 +1,194 @@
+// The Save command as the button runs it: dialog, echoes, text read once,
+// and the user told why a Save failed. The window is this test's own: it
+// provides the two calls that Save takes from the main window.
+#include "app/main_window.h"
+#include "export/save.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+QWidget *window;
+QString area_text;
+int text_reads;
+QString chosen_path;
+QStringList told;
+
+} // namespace
+
+QString text_whole()
+{
+    ++text_reads;
+    return area_text;
+}
+
+QWidget *main_window() { return window; }
+
+namespace {
+
+QString test_file_name() { return chosen_path; }
+void test_notifier(const QString &reason) { told << reason; }
+
+// Standard output and standard error of one save_to_file().
+struct run_result {
+    std::string out, err;
+};
+
+run_result run_save()
+{
+    std::ostringstream out, err;
+    auto *old_out = std::cout.rdbuf(out.rdbuf());
+    auto *old_err = std::cerr.rdbuf(err.rdbuf());
+    save_to_file();
+    std::cout.rdbuf(old_out);
+    std::cerr.rdbuf(old_err);
+    return {out.str(), err.str()};
+}
+
+// Runs `answer` on the dialog once it is shown, then returns what
+// read_file_name() gave. A dialog that a failed check left open is closed.
+template <typename Answer> QString with_dialog(Answer answer)
+{
+    QTimer::singleShot(0, [answer] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        answer(dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    return read_file_name();
+}
+
+QString toolkit_save_title()
+{
+    QFileDialog plain;
+    plain.setAcceptMode(QFileDialog::AcceptSave);
+    return plain.windowTitle();
+}
+
+} // namespace
+
+class test_save_command : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void cancelled_dialog();
+    void empty_text();
+    void successful_save();
+    void failed_save_tells_the_user();
+    void dialog_settings();
+    void dialog_adds_the_suffix();
+    void dialog_cancelled();
+
+private:
+    QTemporaryDir folder;
+    QString target() const { return folder.filePath(QStringLiteral("records.xls")); }
+};
+
+void test_save_command::initTestCase()
+{
+    window = new QWidget;
+    save_use_file_name_reader(test_file_name);
+    save_use_failure_notifier(test_notifier);
+}
+
+void test_save_command::cleanupTestCase() { delete window; }
+
+void test_save_command::init()
+{
+    QFile::remove(target());
+    area_text = QStringLiteral("No.,H(m),D(m)\n1,12.345,20.5\n");
+    text_reads = 0;
+    chosen_path = target();
+    told.clear();
+}
+
+void test_save_command::cancelled_dialog()
+{
+    chosen_path.clear();
+    const run_result r = run_save();
+    QCOMPARE(r.out, std::string("\n"));
+    QCOMPARE(r.err, std::string());
+    QCOMPARE(text_reads, 0);
+    QVERIFY(told.isEmpty());
+    QVERIFY(!QFile::exists(target()));
+}
+
+void test_save_command::empty_text()
+{
+    area_text.clear();
+    const run_result r = run_save();
+    QCOMPARE(r.out, target().toStdString() + "\n");
+    QCOMPARE(r.err, std::string());
+    QCOMPARE(text_reads, 1);
+    QVERIFY(told.isEmpty());
+    QVERIFY(!QFile::exists(target()));
+}
+
+void test_save_command::successful_save()
+{
+    const run_result r = run_save();
+    QCOMPARE(r.out, target().toStdString() + "\n" + area_text.toStdString() + "\n" +
+                        "['No.', 'H(m)', 'D(m)']\n['1,12.345,20.5', '']\n");
+    QCOMPARE(r.err, std::string());
+    QCOMPARE(text_reads, 1);
+    QVERIFY(told.isEmpty());
+    QVERIFY(QFile::exists(target()));
+}
+
+void test_save_command::failed_save_tells_the_user()
+{
+    area_text = QStringLiteral("No.,H(m),D(m)\n1,12.345,20.5\n\n2,-0.5,x\n");
+    const run_result r = run_save();
+    const QString reason = QStringLiteral("Line 4: the distance \"x\" does not read as a number.");
+    QCOMPARE(told, QStringList{reason});
+    QCOMPARE(QString::fromStdString(r.err), "Save failed: " + reason + "\n");
+    QCOMPARE(text_reads, 1);
+    QVERIFY(!QFile::exists(target()));
+}
+
+void test_save_command::dialog_settings()
+{
+    with_dialog([](QFileDialog *dialog) {
+        QCOMPARE(dialog->parentWidget(), window);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(dialog->defaultSuffix(), QStringLiteral("xls"));
+        QCOMPARE(dialog->nameFilters(), (QStringList{QStringLiteral("表格文件 (*.xls)"), QStringLiteral("all files (*.*)")}));
+        QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("表格文件 (*.xls)"));
+        // Nothing of its own: the toolkit's title, the current folder, no file name.
+        QCOMPARE(dialog->windowTitle(), toolkit_save_title());
+        QCOMPARE(dialog->directory().absolutePath(), QDir::currentPath());
+        QCOMPARE(dialog->selectedFiles().value(0), QDir::currentPath());
+        dialog->reject();
+    });
+}
+
+void test_save_command::dialog_adds_the_suffix()
+{
+    const QString folder_path = folder.path();
+    const QString chosen = with_dialog([folder_path](QFileDialog *dialog) {
+        dialog->selectFile(folder_path + QStringLiteral("/measured"));
+        QMetaObject::invokeMethod(dialog, "accept"); // as the Save button of the dialog does
+    });
+    QCOMPARE(chosen, folder_path + QStringLiteral("/measured.xls"));
+}
+
+void test_save_command::dialog_cancelled()
+{
+    QCOMPARE(with_dialog([](QFileDialog *dialog) { dialog->reject(); }), QString());
+}
+
+QTEST_MAIN(test_save_command)
+#include "test_save_command.moc"

@@ -1,0 +1,187 @@
+// What Save does to the file system: a complete workbook or nothing, and an
+// existing file replaced only by a complete one.
+#include "export/save_workbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sstream>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString records = QStringLiteral("No.,H(m),D(m)\n1,12.345,20.5\n2,-0.5,125\n");
+const QByteArray old_content = "an earlier workbook";
+
+save_outcome save(const QString &text, const QString &path)
+{
+    std::ostringstream echoes;
+    return save_text_as_workbook(text, path, echoes);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+bool is_compound_file(const QByteArray &bytes) { return bytes.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"); }
+
+// Root writes anywhere, whatever the permission bits say; an unprivileged
+// child process does not.
+save_outcome save_as_nobody(const QString &text, const QString &path)
+{
+    if (geteuid() != 0)
+        return save(text, path);
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0)
+        qFatal("pipe failed");
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipe_ends[0]);
+        constexpr uid_t nobody = 65534;
+        if (setgid(nobody) != 0 || setuid(nobody) != 0)
+            _exit(3);
+        const save_outcome outcome = save(text, path);
+        const QByteArray reason = outcome.failure.toUtf8();
+        if (::write(pipe_ends[1], reason.constData(), reason.size()) != reason.size())
+            _exit(4);
+        _exit(outcome.written ? 0 : 1);
+    }
+    close(pipe_ends[1]);
+    QByteArray reason;
+    char buffer[512];
+    for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+        reason.append(buffer, n);
+    close(pipe_ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        qFatal("the unprivileged child failed: status %d", status);
+    return {WEXITSTATUS(status) == 0, QString::fromUtf8(reason)};
+}
+
+} // namespace
+
+class test_save_files : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void writes_a_workbook();
+    void replaces_an_existing_file();
+    void failures_leave_no_file_data();
+    void failures_leave_no_file();
+    void empty_text_writes_nothing();
+    void folder_without_write_access();
+    void folder_that_does_not_exist();
+
+private:
+    QTemporaryDir folder;
+    QString path() const { return folder.filePath(QStringLiteral("records.xls")); }
+    QStringList files() const { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); }
+};
+
+void test_save_files::init()
+{
+    for (const QString &f : files())
+        QFile::remove(folder.filePath(f));
+}
+
+void test_save_files::writes_a_workbook()
+{
+    const save_outcome outcome = save(records, path());
+    QVERIFY(outcome.written);
+    QCOMPARE(outcome.failure, QString());
+    QVERIFY(is_compound_file(contents(path())));
+    QCOMPARE(files(), QStringList{QStringLiteral("records.xls")}); // no temporary file left
+}
+
+void test_save_files::replaces_an_existing_file()
+{
+    write(path(), old_content);
+    QVERIFY(save(records, path()).written);
+    QVERIFY(is_compound_file(contents(path())));
+}
+
+void test_save_files::failures_leave_no_file_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("bad number at line 3, after a good record")
+        << "t\n1,2,3\n2,x,3" << "Line 3: the height \"x\" does not read as a number.";
+    QTest::newRow("title too long") << "a," + QString(32768, 'b') + ",c" << "a cell holds at most 32,767";
+    QTest::newRow("record beyond the last row") << "t" + QString(65536, '\n') + "1,2,3" << "a worksheet has only 65,536 rows";
+}
+
+void test_save_files::failures_leave_no_file()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, reason);
+
+    save_outcome outcome = save(text, path());
+    QVERIFY(!outcome.written);
+    QVERIFY2(outcome.failure.contains(reason), qPrintable(outcome.failure));
+    QVERIFY(files().isEmpty());
+
+    write(path(), old_content);
+    outcome = save(text, path());
+    QVERIFY(!outcome.written);
+    QCOMPARE(contents(path()), old_content);
+    QCOMPARE(files(), QStringList{QStringLiteral("records.xls")});
+}
+
+void test_save_files::empty_text_writes_nothing()
+{
+    const save_outcome outcome = save(QString(), path());
+    QVERIFY(!outcome.written);
+    QCOMPARE(outcome.failure, QString());
+    QVERIFY(files().isEmpty());
+}
+
+void test_save_files::folder_without_write_access()
+{
+    const QString locked = folder.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkdir(locked));
+    const QString existing = locked + QStringLiteral("/records.xls");
+    write(existing, old_content);
+    // The unprivileged child must reach the folder, but not write in it.
+    QVERIFY(chmod(QFile::encodeName(folder.path()).constData(), 0755) == 0);
+    QVERIFY(chmod(QFile::encodeName(existing).constData(), 0666) == 0); // the folder alone stands in the way
+    QVERIFY(chmod(QFile::encodeName(locked).constData(), 0555) == 0);
+
+    for (const QString &target : {existing, locked + QStringLiteral("/new.xls")}) {
+        const save_outcome outcome = save_as_nobody(records, target);
+        QVERIFY(!outcome.written);
+        QVERIFY2(outcome.failure.startsWith("Cannot write " + QDir::toNativeSeparators(target) + ": "),
+                 qPrintable(outcome.failure));
+        QVERIFY2(outcome.failure.contains(QStringLiteral("Permission denied")), qPrintable(outcome.failure));
+    }
+    QCOMPARE(contents(existing), old_content);
+    QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("records.xls")});
+    QVERIFY(chmod(QFile::encodeName(locked).constData(), 0755) == 0);
+}
+
+void test_save_files::folder_that_does_not_exist()
+{
+    const QString target = folder.filePath(QStringLiteral("missing/records.xls"));
+    const save_outcome outcome = save(records, target);
+    QVERIFY(!outcome.written);
+    QVERIFY2(outcome.failure.startsWith("Cannot write " + QDir::toNativeSeparators(target) + ": "),
+             qPrintable(outcome.failure));
+    QVERIFY(!QFile::exists(target));
+}
+
+QTEST_GUILESS_MAIN(test_save_files)
+#include "test_save_files.moc"

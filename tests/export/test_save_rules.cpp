@@ -1,0 +1,130 @@
+// How Save turns text into cells and echoes: the worked example, the edge
+// cases of lines, fields and limits, and the failures, all in memory.
+#include "cells_shown.h"
+#include "export/save_workbook.h"
+
+#include <QTest>
+
+#include <sstream>
+
+namespace {
+
+const QString default_header = QStringLiteral("0,0='Number'/s1 0,1='Height(m)'/s1 0,2='Distance(m)'/s1");
+
+// The cells, or "failed: " and the reason.
+QString outcome_of(const QString &text, std::string *echoes = nullptr)
+{
+    std::ostringstream out;
+    const auto result = workbook_from_text(text, out);
+    if (echoes)
+        *echoes = out.str();
+    if (const auto *failure = std::get_if<QString>(&result))
+        return "failed: " + *failure;
+    return shown_cells(std::get<xls_workbook>(result));
+}
+
+QString lines(int count, const QString &line) { return QStringList(count, line).join('\n'); }
+
+} // namespace
+
+class test_save_rules : public QObject {
+    Q_OBJECT
+private slots:
+    void worked_example();
+    void texts_data();
+    void texts();
+    void echoes_data();
+    void echoes();
+};
+
+void test_save_rules::worked_example()
+{
+    const QString text = QStringLiteral("No.,H(m), D(m)\n1,12.345,20.5\n\n2, -0.5 ,1.25e2\n3,4.0\n4,1.5,2.5\r\n");
+    std::string echoes;
+    QCOMPARE(outcome_of(text, &echoes),
+             QStringLiteral("0,0='No.'/s1 0,1='H(m)'/s1 0,2=' D(m)'/s1 "
+                            "1,0=1/s1 1,1=12.345/s2 1,2=20.5/s2 "
+                            "3,0=2/s1 3,1=-0.5/s2 3,2=125/s2 "
+                            "5,0=4/s1 5,1=1.5/s2 5,2=2.5/s2"));
+    QCOMPARE(QString::fromStdString(echoes),
+             text + "\n" +
+                 "['No.', 'H(m)', ' D(m)']\n"
+                 "['1,12.345,20.5', '', '2, -0.5 ,1.25e2', '3,4.0', '4,1.5,2.5\\r', '']\n");
+
+    QCOMPARE(outcome_of(QStringLiteral("No.,H(m), D(m)\n1,12.345,20.5\n\n2,-0.5,x\n")),
+             QStringLiteral("failed: Line 4: the distance \"x\" does not read as a number."));
+}
+
+void test_save_rules::texts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    const QString header = default_header + ' ';
+    QTest::newRow("title line without three fields") << "Device not connected" << default_header;
+    QTest::newRow("numeric title line stays text, not a record")
+        << "1,2,3\n4,5,6" << "0,0='1'/s1 0,1='2'/s1 0,2='3'/s1 1,0=4/s1 1,1=5/s2 1,2=6/s2";
+    QTest::newRow("empty title field") << "a,,c" << "0,0='a'/s1 0,1=''/s1 0,2='c'/s1";
+    QTest::newRow("one line") << "x" << default_header;
+    QTest::newRow("blank line keeps its row") << "h\n1,2,3\n\n4,5,6"
+                                              << header + "1,0=1/s1 1,1=2/s2 1,2=3/s2 3,0=4/s1 3,1=5/s2 3,2=6/s2";
+    QTest::newRow("two and four fields leave rows empty")
+        << "h\n1,2\n3,4,5,6\n7,8,9" << header + "3,0=7/s1 3,1=8/s2 3,2=9/s2";
+    QTest::newRow("trailing line feed") << "h\n1,2,3\n" << header + "1,0=1/s1 1,1=2/s2 1,2=3/s2";
+    QTest::newRow("Windows line ends") << "a,b,c\r\n1,2.5,3\r\n"
+                                       << "0,0='a'/s1 0,1='b'/s1 0,2='c\\r'/s1 1,0=1/s1 1,1=2.5/s2 1,2=3/s2";
+    QTest::newRow("blanks around record fields") << "h\n2, -0.5 ,1.25e2" << header + "1,0=2/s1 1,1=-0.5/s2 1,2=125/s2";
+    QTest::newRow("Chinese title, full-width digits and spaces")
+        << QString::fromUtf8("编号,高度(米),距离(米)\n１,\u3000２.５,3\u3000")
+        << QString::fromUtf8("0,0='编号'/s1 0,1='高度(米)'/s1 0,2='距离(米)'/s1 1,0=1/s1 1,1=2.5/s2 1,2=3/s2");
+    QTest::newRow("record at the last row, then lines without three fields")
+        << "h\n" + lines(65534, "") + "\n9,8,7\n\nx\n\n" << header + "65535,0=9/s1 65535,1=8/s2 65535,2=7/s2";
+
+    QTest::newRow("trailing comma after the height")
+        << "h\n1,2.5," << "failed: Line 2: the distance \"\" does not read as a number.";
+    QTest::newRow("record number with a point")
+        << "h\n1,2,3\n1.0,2,3" << "failed: Line 3: the record number \"1.0\" does not read as a whole number.";
+    QTest::newRow("first bad field of the line is named")
+        << "h\nz,x,y" << "failed: Line 2: the record number \"z\" does not read as a whole number.";
+    QTest::newRow("height with a unit") << "h\n1,2m,y" << "failed: Line 2: the height \"2m\" does not read as a number.";
+    QTest::newRow("record beyond the last row")
+        << "h\n" + lines(65535, "") + "\n1,2,3" << "failed: Line 65,537 is a record, but a worksheet has only 65,536 rows.";
+    QTest::newRow("bad field beyond the last row is a bad field")
+        << "h\n" + lines(65535, "") + "\nq,2,3"
+        << "failed: Line 65,537: the record number \"q\" does not read as a whole number.";
+    QTest::newRow("title of 32,768 characters")
+        << "a," + QString(32768, 'x') + ",c"
+        << "failed: The title \"" + QString(40, 'x') + QChar(0x2026) + "\" has 32,768 characters; a cell holds at most 32,767.";
+}
+
+void test_save_rules::texts()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(outcome_of(text), expected);
+}
+
+void test_save_rules::echoes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("one line: remaining lines are the empty list") << "a,b,c" << "a,b,c\n['a', 'b', 'c']\n[]\n";
+    QTest::newRow("escapes inside the quotes")
+        << "C:\\data,it's,\ttab\r\n" << "C:\\data,it's,\ttab\r\n\n['C:\\\\data', 'it\\'s', '\\ttab\\r']\n['']\n";
+    QTest::newRow("UTF-8 on the way out") << QString::fromUtf8("编号\n高度") << QString::fromUtf8("编号\n高度\n['编号']\n['高度']\n");
+    QTest::newRow("echoes before the failing line")
+        << "t\n1,x,2" << "t\n1,x,2\n['t']\n['1,x,2']\n";
+}
+
+void test_save_rules::echoes()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    std::string echoes;
+    outcome_of(text, &echoes);
+    QCOMPARE(QString::fromStdString(echoes), expected);
+}
+
+QTEST_APPLESS_MAIN(test_save_rules)
+#include "test_save_rules.moc"
