@@ -107,19 +107,19 @@ bool parse_hex(const std::string &text, std::string &out)
 // L:HEX[@POS]
 bool parse_bad_bytes(const char *text, BadBytes &out)
 {
-    std::string spec = text;
-    std::size_t colon = spec.find(':');
+    std::string argument = text;
+    std::size_t colon = argument.find(':');
     if (colon == std::string::npos)
         return false;
-    std::size_t at = spec.find('@', colon);
-    std::string hex = spec.substr(colon + 1, at == std::string::npos ? std::string::npos : at - colon - 1);
-    if (!parse_long(spec.substr(0, colon).c_str(), 1, out.line) || !parse_hex(hex, out.bytes))
+    std::size_t at = argument.find('@', colon);
+    std::string hex = argument.substr(colon + 1, at == std::string::npos ? std::string::npos : at - colon - 1);
+    if (!parse_long(argument.substr(0, colon).c_str(), 1, out.line) || !parse_hex(hex, out.bytes))
         return false;
     if (at == std::string::npos) {
         out.offset = 0;
         return true;
     }
-    std::string position = spec.substr(at + 1);
+    std::string position = argument.substr(at + 1);
     if (position == "end") {
         out.offset = -1;
         return true;
