@@ -5,6 +5,7 @@
 #include "app/text_feed.h"
 #include "com/com.h"
 #include "com/protocol.h"
+#include "export/save.h"
 #include "icon/icon.h"
 #include "reception/reception.h"
 
@@ -85,8 +86,7 @@ QPushButton *make_button(const char *label, int x, void (*command)(), const char
     button->setObjectName(QString::fromLatin1(name));
     size_button(button);
     button->move(x, 550);
-    if (command)
-        QObject::connect(button, &QPushButton::clicked, root, guarded(name, command));
+    QObject::connect(button, &QPushButton::clicked, root, guarded(name, command));
     return button;
 }
 
@@ -185,7 +185,7 @@ void main_window_build()
 
     make_button(labels.read, bp + 360, read_data, "button1");
     make_button(labels.copy, bp + 180, text_copy, "button2");
-    make_button(labels.save, bp, nullptr, "button4");
+    make_button(labels.save, bp, save_to_file, "button4");
 
     start_thread();
     root->show();
