@@ -6,6 +6,7 @@
 #include "session.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -40,6 +41,10 @@ int main(int argc, char **argv)
     if ((!options.rx_log.empty() && !logs.rx) || (!options.lf_times.empty() && !logs.lf_times))
         return failure("cannot create a log file");
 
+    // Started inside the USB port namespace, the simulator carries the test
+    // preload too; its log is to show what the program asked of the port,
+    // not how the simulator set up its own end.
+    unsetenv("DM_PTY_LOG");
     Line line;
     if (options.tty.empty()) {
         std::string slave;

@@ -64,8 +64,11 @@ bool take_input(State &s)
             return true;
         if (n < 0 && errno == EINTR)
             continue;
-        errno = n == 0 ? EPIPE : errno;
-        return fail("the line hung up");
+        if (n == 0 || errno == EIO) {
+            std::fprintf(stderr, "instrument-sim: the line hung up\n");
+            return false;
+        }
+        return fail("cannot read from the line");
     }
 }
 
