@@ -137,16 +137,14 @@ void put_difat(std::string &out, const layout &l)
 
 } // namespace
 
-std::string cfb_one_stream(std::u16string_view name, std::string_view content)
+cfb_frame cfb_frame_one_stream(std::u16string_view name, uint64_t stream_size)
 {
-    const layout l = plan(content.size());
-    std::string out;
-    out.reserve(sector_size * (1 + std::size_t{l.stream_sectors} + 1 + l.fat_sectors + l.difat_sectors));
-    put_header(out, l);
-    out.append(content);
-    out.append(std::size_t{l.stream_sectors} * sector_size - content.size(), '\0');
-    put_directory(out, name, content.size());
-    put_fat(out, l);
-    put_difat(out, l);
-    return out;
+    const layout l = plan(stream_size);
+    cfb_frame frame;
+    put_header(frame.head, l);
+    frame.tail.assign(std::size_t{l.stream_sectors} * sector_size - stream_size, '\0');
+    put_directory(frame.tail, name, stream_size);
+    put_fat(frame.tail, l);
+    put_difat(frame.tail, l);
+    return frame;
 }

@@ -20,7 +20,7 @@ bool ascii_form(QStringView field, std::string &out)
             c = QChar::surrogateToUcs4(field[i].unicode(), field[i + 1].unicode());
             ++i;
         }
-        if (c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E')
+        if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E')
             out.push_back(static_cast<char>(c));
         else if (QChar::isSpace(c))
             out.push_back(' ');

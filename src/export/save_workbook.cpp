@@ -4,16 +4,15 @@
 #include "export/number_fields.h"
 #include "export/xls_writer.h"
 
-#include <QByteArray>
 #include <QDir>
-#include <QList>
 #include <QLocale>
 #include <QSaveFile>
+#include <QStringTokenizer>
 #include <QStringView>
 
 #include <optional>
 #include <ostream>
-#include <string>
+#include <string_view>
 
 namespace {
 
@@ -24,7 +23,7 @@ const char *const column_names[3] = {"record number", "height", "distance"};
 
 std::u16string_view utf16(QStringView s) { return {s.utf16(), static_cast<std::size_t>(s.size())}; }
 
-void echo(std::ostream &out, const std::string &line) { out << line << '\n' << std::flush; }
+void end_echo(std::ostream &out) { out << '\n' << std::flush; }
 
 // Exactly two commas make the three fields of a header or record line.
 bool three_fields(QStringView line, QStringView (&fields)[3])
@@ -83,12 +82,13 @@ std::optional<QString> write_record(xls_workbook &book, int row, QStringView (&f
     return std::nullopt;
 }
 
-std::optional<QString> write_file(const QString &path, const std::string &bytes)
+std::optional<QString> write_file(const QString &path, const xls_workbook &book)
 {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-                                                   static_cast<qint64>(bytes.size()) &&
-        file.commit())
+    const auto put = [&file](std::string_view bytes) {
+        return file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+    };
+    if (file.open(QIODevice::WriteOnly) && xls_write_file(book, put) && file.commit())
         return std::nullopt;
     return QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
 }
@@ -101,22 +101,36 @@ std::variant<xls_workbook, QString> workbook_from_text(const QString &text, std:
     xls_write_text(book, 0, 0, u"Number", style1);
     xls_write_text(book, 0, 1, u"Height(m)", style1);
     xls_write_text(book, 0, 2, u"Distance(m)", style1);
-    echo(out, text.toStdString());
+    echo_text(out, text);
+    end_echo(out);
 
-    const QList<QStringView> lines = QStringView(text).split(u'\n');
-    const QList<QStringView> title_fields = lines[0].split(u',');
-    echo(out, echo_list(title_fields));
-    if (auto failure = write_titles(book, lines[0]))
+    // Lines and fields are cut as they are used: a list of 65,536 lines would
+    // cost more to build than the cutting itself.
+    const QStringView whole(text);
+    const qsizetype title_end = whole.indexOf(u'\n');
+    const QStringView title_line = title_end < 0 ? whole : whole.first(title_end);
+    echo_list(out, QStringTokenizer{title_line, u','});
+    end_echo(out);
+    if (auto failure = write_titles(book, title_line))
         return *failure;
 
-    const std::span<const QStringView> records(lines.begin() + 1, lines.end());
-    echo(out, echo_list(records));
-    for (std::size_t i = 0; i < records.size(); ++i) {
+    if (title_end < 0) {
+        out << "[]";
+        end_echo(out);
+        return book;
+    }
+    const QStringTokenizer records{whole.sliced(title_end + 1), u'\n'};
+    echo_list(out, records);
+    end_echo(out);
+    book.cells.reserve(3 * static_cast<std::size_t>(whole.count(u'\n'))); // untouched pages cost nothing
+    int row = 1;
+    for (QStringView line : records) {
         QStringView fields[3];
-        if (!three_fields(records[i], fields))
-            continue;
-        if (auto failure = write_record(book, static_cast<int>(i + 1), fields))
-            return *failure;
+        if (three_fields(line, fields)) {
+            if (auto failure = write_record(book, row, fields))
+                return *failure;
+        }
+        ++row;
     }
     return book;
 }
@@ -128,7 +142,7 @@ save_outcome save_text_as_workbook(const QString &text, const QString &path, std
     auto book = workbook_from_text(text, out);
     if (auto *failure = std::get_if<QString>(&book))
         return {false, *failure};
-    if (auto failure = write_file(path, xls_file_bytes(std::get<xls_workbook>(book))))
+    if (auto failure = write_file(path, std::get<xls_workbook>(book)))
         return {false, *failure};
     return {true, {}};
 }

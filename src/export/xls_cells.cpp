@@ -18,7 +18,7 @@ bool before(const xls_cell &a, const xls_cell &b)
 // Cells mostly arrive in sheet order, so the common case is an append.
 xls_cell &cell_at(xls_workbook &book, int row, int column, bool &fresh)
 {
-    const xls_cell key{static_cast<uint16_t>(row), static_cast<uint16_t>(column), {}, xls_number_cell, 0};
+    const xls_cell key{static_cast<uint16_t>(row), static_cast<uint16_t>(column), {}, false, {0}};
     auto &cells = book.cells;
     fresh = true;
     if (cells.empty() || before(cells.back(), key))
@@ -40,10 +40,11 @@ bool xls_write_text(xls_workbook &book, int row, int column, std::u16string_view
     bool fresh;
     xls_cell &cell = cell_at(book, row, column, fresh);
     cell.format = format;
-    if (!fresh && cell.text != xls_number_cell) {
+    if (!fresh && cell.is_text) {
         book.texts[cell.text] = text; // reuse the slot of the text it replaces
         return true;
     }
+    cell.is_text = true;
     cell.text = static_cast<uint32_t>(book.texts.size());
     book.texts.emplace_back(text);
     return true;
@@ -56,7 +57,7 @@ bool xls_write_number(xls_workbook &book, int row, int column, double value, xls
     bool fresh;
     xls_cell &cell = cell_at(book, row, column, fresh);
     cell.format = format;
-    cell.text = xls_number_cell;
+    cell.is_text = false;
     cell.number = value;
     return true;
 }

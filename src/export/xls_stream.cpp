@@ -301,6 +301,7 @@ std::vector<bucket_start> put_sst(std::string &out, const string_table &table)
         if (room() < 3 + first_character * unit)
             next_record();
         if (i % per_bucket == 0)
+            // The globals come first in the stream: positions in them are stream positions.
             buckets.push_back({static_cast<uint32_t>(out.size()), static_cast<uint16_t>(out.size() - body + 4)});
         put_u16(out, static_cast<uint16_t>(s.size()));
         put_u8(out, wide ? 1 : 0);
@@ -419,19 +420,9 @@ void put_selection(std::string &out)
     end_record(out, body);
 }
 
-void put_cell_head(std::string &out, uint16_t id, uint16_t size, const xls_cell &c, uint16_t xf)
-{
-    put_u16(out, id);
-    put_u16(out, size);
-    put_u16(out, c.row);
-    put_u16(out, c.column);
-    put_u16(out, xf);
-}
-
 // What the cells need from the globals: their formats and strings.
 struct sheet_needs {
-    std::vector<xls_format> formats;
-    std::vector<uint16_t> xf_of_cell;
+    std::vector<xls_format> formats; // XF first_cell_xf + i
     string_table strings;
     std::vector<uint32_t> string_of_text; // per xls_workbook::texts entry
 };
@@ -439,15 +430,12 @@ struct sheet_needs {
 sheet_needs gather(const xls_workbook &book)
 {
     sheet_needs needs;
-    needs.xf_of_cell.reserve(book.cells.size());
     needs.string_of_text.assign(book.texts.size(), 0);
     std::unordered_map<std::u16string_view, uint32_t> seen;
     for (const xls_cell &c : book.cells) {
-        auto f = std::find(needs.formats.begin(), needs.formats.end(), c.format);
-        if (f == needs.formats.end())
-            f = needs.formats.insert(f, c.format);
-        needs.xf_of_cell.push_back(static_cast<uint16_t>(first_cell_xf + (f - needs.formats.begin())));
-        if (c.text == xls_number_cell)
+        if (std::find(needs.formats.begin(), needs.formats.end(), c.format) == needs.formats.end())
+            needs.formats.push_back(c.format);
+        if (!c.is_text)
             continue;
         const std::u16string_view s = book.texts[c.text];
         auto [at, added] = seen.try_emplace(s, static_cast<uint32_t>(needs.strings.strings.size()));
@@ -479,8 +467,10 @@ void put_globals(std::string &out, const xls_workbook &book, const sheet_needs &
     put_empty_record(out, rt_eof);
 }
 
-void put_sheet(std::string &out, const xls_workbook &book, const sheet_needs &needs)
+// The sheet's records before its cells.
+std::string sheet_head(const xls_workbook &book)
 {
+    std::string out;
     put_bof(out, 0x0010);
     put_record_u16(out, rt_print_headers, 0);
     put_record_u16(out, rt_print_gridlines, 0);
@@ -501,38 +491,73 @@ void put_sheet(std::string &out, const xls_workbook &book, const sheet_needs &ne
     put_setup(out);
     put_record_u16(out, rt_defcolwidth, 8);
     put_dimensions(out, book.cells);
-    for (std::size_t i = 0; i < book.cells.size(); ++i) {
-        const xls_cell &c = book.cells[i];
-        if (c.text == xls_number_cell) {
-            put_cell_head(out, rt_number, 14, c, needs.xf_of_cell[i]);
-            put_f64(out, c.number);
-        } else {
-            put_cell_head(out, rt_labelsst, 10, c, needs.xf_of_cell[i]);
-            put_u32(out, needs.string_of_text[c.text]);
-        }
-    }
+    return out;
+}
+
+// The sheet's records after its cells.
+std::string sheet_tail()
+{
+    std::string out;
     put_window2(out);
     put_selection(out);
     put_empty_record(out, rt_eof);
+    return out;
+}
+
+constexpr std::size_t number_record_size = 4 + 14;
+constexpr std::size_t labelsst_record_size = 4 + 10;
+
+void put_cell(std::string &out, const xls_cell &c, uint16_t xf, const sheet_needs &needs)
+{
+    put_u16(out, c.is_text ? rt_labelsst : rt_number);
+    put_u16(out, static_cast<uint16_t>((c.is_text ? labelsst_record_size : number_record_size) - 4));
+    put_u16(out, c.row);
+    put_u16(out, c.column);
+    put_u16(out, xf);
+    if (c.is_text)
+        put_u32(out, needs.string_of_text[c.text]);
+    else
+        put_f64(out, c.number);
+}
+
+// Hands on the cell records a buffer at a time.
+bool put_cells(const xls_workbook &book, const sheet_needs &needs, const xls_sink &sink)
+{
+    constexpr std::size_t buffer_size = 65536;
+    std::string buffer;
+    buffer.reserve(buffer_size + number_record_size);
+    for (const xls_cell &c : book.cells) {
+        const auto format = std::find(needs.formats.begin(), needs.formats.end(), c.format);
+        put_cell(buffer, c, static_cast<uint16_t>(first_cell_xf + (format - needs.formats.begin())), needs);
+        if (buffer.size() >= buffer_size) {
+            if (!sink(buffer))
+                return false;
+            buffer.clear();
+        }
+    }
+    return sink(buffer);
 }
 
 } // namespace
 
-std::string xls_file_bytes(const xls_workbook &book)
+bool xls_write_file(const xls_workbook &book, const xls_sink &sink)
 {
     const sheet_needs needs = gather(book);
-    std::string stream;
-    std::size_t text_bytes = 0;
-    for (std::u16string_view s : needs.strings.strings)
-        text_bytes += 3 + 2 * s.size();
-    stream.reserve(4096 + text_bytes + 18 * book.cells.size());
+    std::string globals;
     std::size_t sheet_offset_at;
-    put_globals(stream, book, needs, sheet_offset_at);
-    patch_u32(stream, sheet_offset_at, static_cast<uint32_t>(stream.size()));
-    put_sheet(stream, book, needs);
+    put_globals(globals, book, needs, sheet_offset_at);
+    patch_u32(globals, sheet_offset_at, static_cast<uint32_t>(globals.size()));
+    const std::string head = sheet_head(book), tail = sheet_tail();
+
+    std::size_t cell_bytes = 0;
+    for (const xls_cell &c : book.cells)
+        cell_bytes += c.is_text ? labelsst_record_size : number_record_size;
+    const std::size_t stream_size = globals.size() + head.size() + cell_bytes + tail.size();
     // Zero bytes after the last EOF are read past by every reader, and keep
     // the stream out of the compound file's mini stream.
-    if (stream.size() < 4096)
-        stream.resize(4096, '\0');
-    return cfb_one_stream(u"Workbook", stream);
+    const std::string padding(stream_size < 4096 ? 4096 - stream_size : 0, '\0');
+    const cfb_frame frame = cfb_frame_one_stream(u"Workbook", stream_size + padding.size());
+
+    return sink(frame.head) && sink(globals) && sink(head) && put_cells(book, needs, sink) && sink(tail) &&
+           sink(padding) && sink(frame.tail);
 }

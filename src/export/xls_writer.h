@@ -2,6 +2,7 @@
 // Excel 97-2003 workbooks (BIFF8 in a compound file) with one worksheet of
 // text and number cells. Knows nothing of where the cells come from.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,14 +23,16 @@ inline constexpr int xls_last_row = 65535;
 inline constexpr int xls_last_column = 255;
 inline constexpr std::size_t xls_max_text = 32767; // UTF-16 code units
 
-inline constexpr uint32_t xls_number_cell = UINT32_MAX;
-
+// 16 bytes: a sheet holds up to millions of cells.
 struct xls_cell {
     uint16_t row;
     uint16_t column;
     xls_format format;
-    uint32_t text; // index into xls_workbook::texts, or xls_number_cell
-    double number;
+    bool is_text;
+    union {
+        double number;
+        uint32_t text; // index into xls_workbook::texts
+    };
 };
 
 struct xls_workbook {
@@ -46,5 +49,9 @@ struct xls_workbook {
 bool xls_write_text(xls_workbook &book, int row, int column, std::u16string_view text, xls_format format);
 bool xls_write_number(xls_workbook &book, int row, int column, double value, xls_format format);
 
-// The whole .xls file.
-std::string xls_file_bytes(const xls_workbook &book);
+// Takes the file's bytes in order, a piece at a time; false stops the writing.
+using xls_sink = std::function<bool(std::string_view bytes)>;
+
+// Hands the whole .xls file to `sink` without holding it in memory: a sheet
+// of 65,536 rows makes a file of megabytes. False when the sink refused.
+bool xls_write_file(const xls_workbook &book, const xls_sink &sink);

@@ -13,7 +13,7 @@ inline QString shown_cells(const xls_workbook &book)
     QStringList cells;
     for (const xls_cell &c : book.cells) {
         const QString value =
-            c.text == xls_number_cell
+            !c.is_text
                 ? QString::number(c.number, 'g', QLocale::FloatingPointShortest)
                 : "'" + QString::fromStdU16String(book.texts[c.text]).replace(u'\r', QStringLiteral("\\r")) + "'";
         const int h = static_cast<int>(c.format.horizontal), v = static_cast<int>(c.format.vertical);

@@ -1,7 +1,9 @@
-// Test tool: runs Save on the text of a file, as the Save button would after
-// the dialog, so that readers other than our own can check the workbook.
+// Saves the text of a file as the Save command saves the text area after its
+// dialog, without a window: the same echoes on standard output, the same
+// workbook and the same atomic, synced replacement of the file. The reader
+// tests check its workbooks; bench/save times it.
 //
-//   save_from_text TEXT.txt OUT.xls     (the text as UTF-8, taken byte for byte)
+//   save_from_text TEXT.txt OUT.xls     (the text as UTF-8)
 //
 // Exit status 0 when the workbook was written; the reason otherwise on stderr.
 #include "export/save_workbook.h"
@@ -9,7 +11,6 @@
 #include <QFile>
 
 #include <iostream>
-#include <sstream>
 
 int main(int argc, char **argv)
 {
@@ -22,9 +23,11 @@ int main(int argc, char **argv)
         std::cerr << in.errorString().toStdString() << '\n';
         return 2;
     }
-    std::ostringstream echoes;
-    const save_outcome outcome =
-        save_text_as_workbook(QString::fromUtf8(in.readAll()), QString::fromLocal8Bit(argv[2]), echoes);
+    // Mapped rather than read: the file is turned into text without a copy of its own.
+    const auto size = in.size();
+    const uchar *bytes = size > 0 ? in.map(0, size) : nullptr;
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(bytes), bytes ? size : 0);
+    const save_outcome outcome = save_text_as_workbook(text, QString::fromLocal8Bit(argv[2]), std::cout);
     if (!outcome.written)
         std::cerr << outcome.failure.toStdString() << '\n';
     return outcome.written ? 0 : 1;

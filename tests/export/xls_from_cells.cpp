@@ -82,8 +82,9 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    const std::string bytes = xls_file_bytes(book);
     std::ofstream out(argv[2], std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return out ? 0 : 1;
+    const bool written = xls_write_file(book, [&out](std::string_view bytes) {
+        return static_cast<bool>(out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())));
+    });
+    return written && out.flush() ? 0 : 1;
 }

@@ -188,7 +188,7 @@ def main(xls_from_cells, save_from_text):
             source, path = os.path.join(tmp, name + '.txt'), os.path.join(tmp, name + '.xls')
             with open(source, 'w', encoding='utf-8', newline='') as f:
                 f.write(text)
-            subprocess.run([save_from_text, source, path], check=True)
+            subprocess.run([save_from_text, source, path], check=True, stdout=subprocess.DEVNULL)
             checks.append((name, path, 'sheet1', expected))
 
         # The samples are what their names say: a stream whose records end

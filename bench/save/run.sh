@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Save on a title and 65,535 records, timed as whole processes side by side
+# with (a) a C program that writes and fsyncs the same number of bytes and
+# (b) Perl's Spreadsheet::WriteExcel writing the same cells. The three run in
+# turn, round after round, after one warm-up round; medians are quoted, and
+# the ratios are taken round by round so that a drifting machine speed
+# cancels out. Peak memory comes from /usr/bin/time.
+#
+#   bench/save/run.sh [BUILD_DIR] [ROUNDS]
+#
+# BUILD_DIR defaults to build-bench beside the sources (configured here with
+# -DDATAMANAGE_BENCH=ON when it is missing); ROUNDS to 11.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${1:-$root/build-bench}
+rounds=${2:-11}
+
+[ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DDATAMANAGE_BENCH=ON >/dev/null
+cmake --build "$build" --target save_file write_fsync >/dev/null
+save_file=$build/bench/save/save_file
+write_fsync=$build/bench/save/write_fsync
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+awk 'BEGIN { print "编号,高度,距离"
+             for (i = 1; i <= 65535; i++) printf "%d,%d.%03d,%de-2\n", i, i % 97, i % 1000, i * 7 }' \
+    >"$work/records.txt"
+
+"$save_file" "$work/records.txt" "$work/save.xls" >/dev/null
+perl "$here/writeexcel_save.pl" "$work/records.txt" "$work/perl.xls"
+bytes=$(stat -c %s "$work/save.xls")
+
+names=(save c perl)
+declare -A command=(
+    [save]="$save_file $work/records.txt $work/save.xls"
+    [c]="$write_fsync $bytes $work/c.bin"
+    [perl]="perl $here/writeexcel_save.pl $work/records.txt $work/perl.xls"
+)
+declare -A label=([save]="Save (save_file)" [c]="C write+fsync" [perl]="Perl WriteExcel")
+
+# Milliseconds of wall time of one run, output thrown away.
+wall_ms() {
+    local start=$EPOCHREALTIME
+    $1 >/dev/null
+    local end=$EPOCHREALTIME
+    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f\n", (b - a) * 1000 }'
+}
+
+for round in $(seq 0 "$rounds"); do
+    for name in "${names[@]}"; do
+        ms=$(wall_ms "${command[$name]}")
+        [ "$round" -eq 0 ] || echo "$ms" >>"$work/$name.ms" # round 0 warms up
+    done
+done
+
+median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+range() { sort -g "$1" | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s-%s", lo, hi }'; }
+ratio_median() { paste "$1" "$2" | awk '{ print $1 / $2 }' >"$work/ratio"; median "$work/ratio" | xargs printf "%.2f"; }
+peak_mb() { /usr/bin/time -f %M $1 2>&1 >/dev/null | tail -1 | awk '{ printf "%.1f", $1 / 1024 }'; }
+
+echo "65,535 records; $rounds rounds after a warm-up; wall time in ms; peak resident memory"
+printf '%-18s %10s %17s %9s %12s\n' "" median min-max "peak MB" "file bytes"
+for name in "${names[@]}"; do
+    file=$work/$name.xls
+    [ "$name" = c ] && file=$work/c.bin
+    printf '%-18s %10s %17s %9s %12s\n' "${label[$name]}" "$(median "$work/$name.ms")" \
+        "$(range "$work/$name.ms")" "$(peak_mb "${command[$name]}")" "$(stat -c %s "$file")"
+done
+echo "Save / C write+fsync:   $(ratio_median "$work/save.ms" "$work/c.ms")x (median of per-round ratios; target at most 3)"
+echo "Perl / Save:            $(ratio_median "$work/perl.ms" "$work/save.ms")x (target at least 20)"
