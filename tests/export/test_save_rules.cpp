@@ -110,6 +110,7 @@ void test_save_rules::echoes_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("one line: remaining lines are the empty list") << "a,b,c" << "a,b,c\n['a', 'b', 'c']\n[]\n";
+    QTest::newRow("empty first line") << "\n1,2,3" << "\n1,2,3\n['']\n['1,2,3']\n";
     QTest::newRow("escapes inside the quotes")
         << "C:\\data,it's,\ttab\r\n" << "C:\\data,it's,\ttab\r\n\n['C:\\\\data', 'it\\'s', '\\ttab\\r']\n['']\n";
     QTest::newRow("UTF-8 on the way out") << QString::fromUtf8("编号\n高度") << QString::fromUtf8("编号\n高度\n['编号']\n['高度']\n");

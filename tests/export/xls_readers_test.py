@@ -20,7 +20,7 @@ import tempfile
 
 import xlrd
 
-from cells_spec import BOTTOM, CENTRE, GENERAL, LEFT, MIDDLE, RIGHT, TOP, final_cells, write_spec
+from cell_lists import BOTTOM, CENTRE, GENERAL, LEFT, MIDDLE, RIGHT, TOP, final_cells, write_cell_list
 from xls_records import records, workbook_stream
 
 S1, S2 = (CENTRE, MIDDLE), (RIGHT, MIDDLE)
@@ -180,9 +180,9 @@ def main(xls_from_cells, save_from_text):
     checks = []  # (sample name, path, sheet name, expected)
     with tempfile.TemporaryDirectory() as tmp:
         for name, (sheet_name, cells) in cells_samples().items():
-            spec, path = os.path.join(tmp, name + '.tsv'), os.path.join(tmp, name + '.xls')
-            write_spec(spec, sheet_name, cells)
-            subprocess.run([xls_from_cells, spec, path], check=True)
+            cell_list, path = os.path.join(tmp, name + '.tsv'), os.path.join(tmp, name + '.xls')
+            write_cell_list(cell_list, sheet_name, cells)
+            subprocess.run([xls_from_cells, cell_list, path], check=True)
             checks.append((name, path, sheet_name, final_cells(cells)))
         for name, (text, expected) in save_samples().items():
             source, path = os.path.join(tmp, name + '.txt'), os.path.join(tmp, name + '.xls')

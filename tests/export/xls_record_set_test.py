@@ -10,7 +10,7 @@ import subprocess
 import sys
 import tempfile
 
-from cells_spec import CENTRE, MIDDLE, RIGHT, write_spec
+from cell_lists import CENTRE, MIDDLE, RIGHT, write_cell_list
 from xls_records import MAX_BODY, name, records, workbook_stream
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -37,10 +37,10 @@ def main(xls_from_cells):
     failures = 0
     with tempfile.TemporaryDirectory() as tmp:
         for sample, cells in SAMPLES.items():
-            spec, ours, theirs = (os.path.join(tmp, sample + ext) for ext in ('.tsv', '.ours.xls', '.perl.xls'))
-            write_spec(spec, 'sheet1', cells)
-            subprocess.run([xls_from_cells, spec, ours], check=True)
-            subprocess.run(['perl', os.path.join(HERE, 'writeexcel_cells.pl'), spec, theirs], check=True)
+            cell_list, ours, theirs = (os.path.join(tmp, sample + ext) for ext in ('.tsv', '.ours.xls', '.perl.xls'))
+            write_cell_list(cell_list, 'sheet1', cells)
+            subprocess.run([xls_from_cells, cell_list, ours], check=True)
+            subprocess.run(['perl', os.path.join(HERE, 'writeexcel_cells.pl'), cell_list, theirs], check=True)
             mine, reference = kinds(ours), kinds(theirs)
             for substream in sorted(reference):
                 missing = reference[substream] - mine.get(substream, set())

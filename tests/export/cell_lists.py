@@ -8,7 +8,7 @@ def escape(text):
     return (text.replace('\\', '\\\\').replace('\t', '\\t').replace('\n', '\\n').replace('\r', '\\r'))
 
 
-def write_spec(path, sheet_name, cells):
+def write_cell_list(path, sheet_name, cells):
     """cells: [(row, column, h, v, value)], value a str (text cell) or float."""
     with open(path, 'w', encoding='utf-8', newline='') as f:
         f.write(escape(sheet_name) + '\n')
