@@ -226,7 +226,7 @@ private slots:
         w.menu->hide();
 
         // The editor's own context menu is gone too.
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10));
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10), w.T->viewport()->mapToGlobal(QPoint(10, 10)));
         QCoreApplication::sendEvent(w.T->viewport(), &event);
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
 

@@ -19,7 +19,9 @@
 #include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
@@ -239,18 +241,34 @@ int ioctl(int fd, unsigned long request, ...)
     return next(fd, request, arg);
 }
 
-/* glibc reaches the kernel from these without going through ioctl(). */
+/* glibc reaches the kernel from these without going through ioctl(). Its
+ * tcsetattr() also reads the settings back, and when the write changed
+ * nothing it reports EINVAL if the data size or parity enable differ from
+ * the request. On a pty, whose driver forces CS8 and no parity, that is
+ * every repeat of the same 7-bit, parity settings, as at a second open of
+ * the port; a real port keeps them. So for a pty the request goes to the
+ * kernel directly. */
 int tcsetattr(int fd, int when, const struct termios *t)
 {
     static tcsetattr_fn *next;
     if (!next)
         next = (tcsetattr_fn *)next_symbol("tcsetattr");
     dev_t tty;
-    if (t && is_pty_slave(fd, &tty)) {
-        log_termios("tcsetattr", fd, t->c_iflag, t->c_cflag, baud_of(t->c_cflag, 0));
-        remember_asked(tty, t->c_cflag);
+    if (!t || !is_pty_slave(fd, &tty))
+        return next(fd, when, t);
+    log_termios("tcsetattr", fd, t->c_iflag, t->c_cflag, baud_of(t->c_cflag, 0));
+    remember_asked(tty, t->c_cflag);
+    unsigned long request = when == TCSANOW     ? TCSETS
+                            : when == TCSADRAIN ? TCSETSW
+                            : when == TCSAFLUSH ? TCSETSF
+                                                : 0;
+    if (!request) {
+        errno = EINVAL;
+        return -1;
     }
-    return next(fd, when, t);
+    struct kernel_termios k = {t->c_iflag, t->c_oflag, t->c_cflag, t->c_lflag, t->c_line, {0}};
+    memcpy(k.c_cc, t->c_cc, sizeof k.c_cc);
+    return (int)syscall(SYS_ioctl, fd, request, &k);
 }
 
 int tcgetattr(int fd, struct termios *t)

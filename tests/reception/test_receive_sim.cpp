@@ -1,0 +1,144 @@
+// The whole download path in one process: the real window (offscreen), the
+// serial link on libserialport and the receive loop, against the simulated
+// instrument plugged in as the USB port (run under in-usb-ns.sh).
+#include "app/window_fixture.h"
+#include "support/capture_stdout.h"
+#include "support/instrument.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+namespace {
+
+// The simulator's answer as text: it prints it with --print-answer.
+QByteArray answer_bytes(const QStringList &options)
+{
+    QProcess sim;
+    sim.start(QString::fromUtf8(INSTRUMENT_SIM), QStringList(options) << "--print-answer");
+    sim.waitForFinished(10000);
+    return sim.readAllStandardOutput();
+}
+
+// True when `text` is a run of whole lines at the end of `all`.
+bool whole_lines_at_end(const QString &text, const QString &all)
+{
+    return all.endsWith(text) && (text.size() == all.size() || all[all.size() - text.size() - 1] == '\n');
+}
+
+} // namespace
+
+class ReceiveSimTest : public QObject {
+    Q_OBJECT
+    Window w;
+    Instrument instrument;
+
+    void plug_in(const QStringList &options, const QString &name = "ttyACM0")
+    {
+        QVERIFY(start_instrument(instrument, options));
+        QVERIFY(plug(instrument, name));
+    }
+
+    void press_read() { QTest::mouseClick(w.button1, Qt::LeftButton); }
+
+private slots:
+    void init()
+    {
+        QVERIFY(!qEnvironmentVariable("USB_NS_HOLDER").isEmpty());
+        capture_stdout([] { main_window_build(); });
+        w = find_window();
+        QVERIFY(w.root);
+    }
+
+    void cleanup()
+    {
+        main_window_destroy();
+        stop_instrument(instrument);
+        unplug(instrument);
+    }
+
+    void shows_exactly_the_lines_sent()
+    {
+        const QStringList options{"--records", "500", "--crlf", "--chinese-title", "--bad-bytes", "3:80@2",
+                                  "--piece", "13"};
+        const QByteArray sent = answer_bytes(options);
+        QVERIFY(sent.count('\n') == 501);
+        plug_in(options);
+        press_read();
+        // The generated records are ASCII; the title is known; the bad byte
+        // must show as one U+FFFD.
+        QString expected = QString::fromUtf8("序号,高度(m),距离(m)\r\n");
+        for (const QByteArray &line : sent.split('\n').mid(1, 500))
+            expected += QString::fromLatin1(line).replace(QChar(0x80), QChar(0xFFFD)) + '\n';
+        QVERIFY(expected.contains(QChar(0xFFFD)));
+        QTRY_COMPARE_WITH_TIMEOUT(text_whole(), expected, 20000);
+    }
+
+    void clear_while_lines_arrive()
+    {
+        const QStringList options{"--records", "3000", "--once"};
+        const QString all = QString::fromLatin1(answer_bytes(options));
+        plug_in(options);
+        press_read();
+        QTRY_VERIFY(text_whole().size() > 1000);
+        w.menu->actions().at(1)->trigger();
+        QVERIFY(text_whole().size() < all.size());
+        QVERIFY(instrument.sim.waitForFinished(20000));
+        QTRY_VERIFY(text_whole().endsWith(all.right(30)));
+        QVERIFY(whole_lines_at_end(text_whole(), all));
+        QVERIFY(text_whole().size() < all.size());
+    }
+
+    void read_again_while_lines_arrive()
+    {
+        const QStringList options{"--records", "3000"};
+        const QString all = QString::fromLatin1(answer_bytes(options));
+        plug_in(options);
+        press_read();
+        QTRY_VERIFY(text_whole().size() > 1000);
+        press_read();
+        // What was still on its way of the first answer, then the whole second.
+        QTRY_VERIFY_WITH_TIMEOUT(text_whole().endsWith(all), 20000);
+        const QString rest_of_first = text_whole().chopped(all.size());
+        QVERIFY(whole_lines_at_end(rest_of_first, all));
+        QVERIFY(rest_of_first.size() < all.size());
+    }
+
+    void hang_up_mid_answer_keeps_what_came()
+    {
+        const QStringList options{"--records", "100", "--hangup-after", "40"};
+        const QString all = QString::fromLatin1(answer_bytes(options));
+        const QString first_40 = all.left(int(all.indexOf("40,")));
+        QCOMPARE(first_40.count('\n'), 40);
+        plug_in(options);
+        const std::string printed = capture_stdout([&] {
+            press_read();
+            QTRY_COMPARE(text_whole(), first_40);
+            QVERIFY(instrument.sim.waitForFinished(10000));
+            QTest::qWait(300);
+        });
+        QCOMPARE(text_whole(), first_40);
+        QCOMPARE(QString::fromStdString(printed), QString());
+        // The next Read finds the line dead but still listed: it connects
+        // or not, and shows nothing it did not receive.
+        capture_stdout([&] { press_read(); });
+        QTest::qWait(300);
+        QVERIFY(text_whole().isEmpty() || text_whole() == "Device not connected");
+    }
+
+    void closing_while_records_arrive_ends_promptly()
+    {
+        plug_in({"--records", "65535"});
+        press_read();
+        QTRY_VERIFY(text_whole().size() > 1000);
+        w.root->close();
+        QElapsedTimer ending;
+        ending.start();
+        main_window_destroy();  // stops the loop and waits for its threads
+        qInfo("receive threads ended %lld ms after the window closed", ending.elapsed());
+        QVERIFY(!main_window());
+        w = {};
+    }
+};
+
+QTEST_MAIN(ReceiveSimTest)
+#include "test_receive_sim.moc"
