@@ -221,50 +221,54 @@ private slots:
 
         QTemporaryDir dir;
         const QString log_path = dir.filePath("pty.log");
-        QProcess probe;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DM_PTY_LOG", log_path);
-        probe.setProcessEnvironment(env);
-        probe.start(USB_NS, {"exec", holder, "--", PORT_PROBE, "talk", "/dev/ttyACM0"});
-
         QByteArray all_bytes(256, '\0');
         for (int i = 0; i < 256; ++i)
             all_bytes[i] = static_cast<char>(i);
-        QCOMPARE(read_master(pty.master, 256), all_bytes);
-
-        // The kernel's view of the line, taken outside the preload: what a
-        // pty can carry of the settings.
-        termios t{};
-        QCOMPARE(tcgetattr(pty.slave, &t), 0);
-        QVERIFY(t.c_cflag & CSTOPB);
-        QVERIFY(t.c_cflag & PARODD);
-        QVERIFY(!(t.c_cflag & CRTSCTS));
-        QVERIFY(!(t.c_iflag & (IXON | IXOFF)));
-        termios2 t2{};
-        QCOMPARE(ioctl(pty.slave, TCGETS2, &t2), 0);
-        QCOMPARE(t2.c_cflag & CBAUD, tcflag_t(BOTHER));
-        QCOMPARE(t2.c_ospeed, speed_t(119200));
-
         QByteArray reversed = all_bytes;
         std::reverse(reversed.begin(), reversed.end());
-        QCOMPARE(write(pty.master, reversed.constData(), reversed.size()), ssize_t(reversed.size()));
-        QVERIFY(probe.waitForFinished(20000));
-        QCOMPARE(probe.exitCode(), 0);
-
         QStringList hex;
         for (char c : reversed)
             hex << QString("%1").arg(quint8(c), 2, 16, QChar('0')).toUpper();
-        const QString out = QString::fromUtf8(probe.readAllStandardOutput());
-        QVERIFY2(out.contains("settings baud=119200 bits=7 parity=odd stop=2\n"), qPrintable(out));
-        QVERIFY2(out.contains("received " + hex.join(' ') + "\n"), qPrintable(out));
 
-        QFile log(log_path);
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QString lines = QString::fromUtf8(log.readAll());
-        QVERIFY2(last_log_line(lines, "csize=").endsWith(
-                     "csize=7 parenb=1 parodd=1 cstopb=1 crtscts=0 ixon=0 ixoff=0 baud=119200"),
-                 qPrintable(lines));
-        QVERIFY2(last_log_line(lines, "modem=").endsWith("dtr=1 rts=1"), qPrintable(lines));
+        // The second open finds the settings that the first left on the
+        // line, which stays up in between, as at a second Read.
+        for (int open = 1; open <= 2; ++open) {
+            QFile::remove(log_path);
+            QProcess probe;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("DM_PTY_LOG", log_path);
+            probe.setProcessEnvironment(env);
+            probe.start(USB_NS, {"exec", holder, "--", PORT_PROBE, "talk", "/dev/ttyACM0"});
+            QCOMPARE(read_master(pty.master, 256), all_bytes);
+
+            // The kernel's view of the line, taken outside the preload: what
+            // a pty can carry of the settings.
+            termios t{};
+            QCOMPARE(tcgetattr(pty.slave, &t), 0);
+            QVERIFY(t.c_cflag & CSTOPB);
+            QVERIFY(t.c_cflag & PARODD);
+            QVERIFY(!(t.c_cflag & CRTSCTS));
+            QVERIFY(!(t.c_iflag & (IXON | IXOFF)));
+            termios2 t2{};
+            QCOMPARE(ioctl(pty.slave, TCGETS2, &t2), 0);
+            QCOMPARE(t2.c_cflag & CBAUD, tcflag_t(BOTHER));
+            QCOMPARE(t2.c_ospeed, speed_t(119200));
+
+            QCOMPARE(write(pty.master, reversed.constData(), reversed.size()), ssize_t(reversed.size()));
+            QVERIFY(probe.waitForFinished(20000));
+            const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+            QVERIFY2(probe.exitCode() == 0, qPrintable(out));
+            QVERIFY2(out.contains("settings baud=119200 bits=7 parity=odd stop=2\n"), qPrintable(out));
+            QVERIFY2(out.contains("received " + hex.join(' ') + "\n"), qPrintable(out));
+
+            QFile log(log_path);
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            const QString lines = QString::fromUtf8(log.readAll());
+            QVERIFY2(last_log_line(lines, "csize=").endsWith(
+                         "csize=7 parenb=1 parodd=1 cstopb=1 crtscts=0 ixon=0 ixoff=0 baud=119200"),
+                     qPrintable(lines));
+            QVERIFY2(last_log_line(lines, "modem=").endsWith("dtr=1 rts=1"), qPrintable(lines));
+        }
 
         QCOMPARE(usb_ns({"stop", holder}).status, 0);
     }
