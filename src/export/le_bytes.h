@@ -28,14 +28,28 @@ inline void put_f64(std::string &out, double v)
     put_u32(out, static_cast<uint32_t>(bits >> 32));
 }
 
-inline void patch_u16(std::string &out, std::size_t at, uint16_t v)
+// Stores into a buffer of the caller's, for records assembled before they are
+// appended in one go.
+inline void store_u16(char *at, uint16_t v)
 {
-    out[at] = static_cast<char>(v);
-    out[at + 1] = static_cast<char>(v >> 8);
+    at[0] = static_cast<char>(v);
+    at[1] = static_cast<char>(v >> 8);
 }
 
-inline void patch_u32(std::string &out, std::size_t at, uint32_t v)
+inline void store_u32(char *at, uint32_t v)
 {
-    patch_u16(out, at, static_cast<uint16_t>(v));
-    patch_u16(out, at + 2, static_cast<uint16_t>(v >> 16));
+    store_u16(at, static_cast<uint16_t>(v));
+    store_u16(at + 2, static_cast<uint16_t>(v >> 16));
 }
+
+inline void store_f64(char *at, double v)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    store_u32(at, static_cast<uint32_t>(bits));
+    store_u32(at + 4, static_cast<uint32_t>(bits >> 32));
+}
+
+inline void patch_u16(std::string &out, std::size_t at, uint16_t v) { store_u16(&out[at], v); }
+
+inline void patch_u32(std::string &out, std::size_t at, uint32_t v) { store_u32(&out[at], v); }

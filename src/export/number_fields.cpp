@@ -13,7 +13,8 @@ namespace {
 // digit. False for any character that no number can contain.
 bool ascii_form(QStringView field, std::string &out)
 {
-    out.clear();
+    out.resize(static_cast<std::size_t>(field.size())); // never more characters than code units
+    std::size_t n = 0;
     for (qsizetype i = 0; i < field.size(); ++i) {
         char32_t c = field[i].unicode();
         if (QChar::isHighSurrogate(c) && i + 1 < field.size() && field[i + 1].isLowSurrogate()) {
@@ -21,14 +22,15 @@ bool ascii_form(QStringView field, std::string &out)
             ++i;
         }
         if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E')
-            out.push_back(static_cast<char>(c));
+            out[n++] = static_cast<char>(c);
         else if (QChar::isSpace(c))
-            out.push_back(' ');
+            out[n++] = ' ';
         else if (QChar::category(c) == QChar::Number_DecimalDigit)
-            out.push_back(static_cast<char>('0' + QChar::digitValue(c)));
+            out[n++] = static_cast<char>('0' + QChar::digitValue(c));
         else
             return false;
     }
+    out.resize(n);
     const auto first = out.find_first_not_of(' ');
     if (first == std::string::npos) {
         out.clear();

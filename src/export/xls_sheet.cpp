@@ -93,17 +93,21 @@ void put_selection(std::string &out)
     end_record(out, body);
 }
 
+// Assembled whole and appended at once: this runs for every cell.
 void put_cell(std::string &out, const xls_cell &c, uint16_t xf, const sheet_needs &needs)
 {
-    put_u16(out, c.is_text ? rt_labelsst : rt_number);
-    put_u16(out, static_cast<uint16_t>((c.is_text ? labelsst_record_size : number_record_size) - 4));
-    put_u16(out, c.row);
-    put_u16(out, c.column);
-    put_u16(out, xf);
+    const std::size_t size = c.is_text ? labelsst_record_size : number_record_size;
+    char record[number_record_size];
+    store_u16(record, c.is_text ? rt_labelsst : rt_number);
+    store_u16(record + 2, static_cast<uint16_t>(size - 4));
+    store_u16(record + 4, c.row);
+    store_u16(record + 6, c.column);
+    store_u16(record + 8, xf);
     if (c.is_text)
-        put_u32(out, needs.string_of_text[c.text]);
+        store_u32(record + 10, needs.string_of_text[c.text]);
     else
-        put_f64(out, c.number);
+        store_f64(record + 10, c.number);
+    out.append(record, size);
 }
 
 } // namespace
