@@ -90,7 +90,7 @@ private slots:
         const QByteArray answer = read_until([](const QByteArray &got) { return got.count('\n') >= 3; });
         QVERIFY(answer.startsWith("Number,Height(m),Distance(m)\n"));
         QCOMPARE(answer.count('\n'), 3);
-        QVERIFY(instrument.sim.waitForFinished(10000));
+        QVERIFY(instrument_ended(instrument, 10000));
         QCOMPARE(file_bytes(dir.filePath("rx.log")), QByteArray("5A\nBB\n35\n"));
     }
 
@@ -116,7 +116,7 @@ private slots:
         connect_to({"--records", "50", "--hangup-after", "10"});
         com_write_cmd(CMD_READ_RECORDS);
         QCOMPARE(read_until([](const QByteArray &got) { return got.count('\n') >= 10; }).count('\n'), 10);
-        QVERIFY(instrument.sim.waitForFinished(10000));
+        QVERIFY(instrument_ended(instrument, 10000));
         for (int i = 0; i < 20; ++i) {
             QCOMPARE(com_read(), std::string());
             QThread::msleep(5);

@@ -82,7 +82,7 @@ private slots:
         QTRY_VERIFY(text_whole().size() > 1000);
         w.menu->actions().at(1)->trigger();
         QVERIFY(text_whole().size() < all.size());
-        QVERIFY(instrument.sim.waitForFinished(20000));
+        QVERIFY(instrument_ended(instrument, 20000));
         QTRY_VERIFY(text_whole().endsWith(all.right(30)));
         QVERIFY(whole_lines_at_end(text_whole(), all));
         QVERIFY(text_whole().size() < all.size());
@@ -113,7 +113,7 @@ private slots:
         const std::string printed = capture_stdout([&] {
             press_read();
             QTRY_COMPARE(text_whole(), first_40);
-            QVERIFY(instrument.sim.waitForFinished(10000));
+            QVERIFY(instrument_ended(instrument, 10000));
             QTest::qWait(300);
         });
         QCOMPARE(text_whole(), first_40);

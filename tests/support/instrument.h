@@ -41,6 +41,12 @@ inline bool unplug(Instrument &instrument)
     return usb_ns({"remove", qEnvironmentVariable("USB_NS_HOLDER"), instrument.name}) == 0;
 }
 
+// True once the simulator has ended (it may have ended already).
+inline bool instrument_ended(Instrument &instrument, int ms = 10000)
+{
+    return instrument.sim.state() == QProcess::NotRunning || instrument.sim.waitForFinished(ms);
+}
+
 inline void stop_instrument(Instrument &instrument)
 {
     if (instrument.sim.state() != QProcess::NotRunning) {
