@@ -150,6 +150,6 @@ std::string globals_substream(const xls_workbook &book, const sheet_needs &needs
 std::string sheet_head(const xls_workbook &book);
 bool put_cells(const xls_workbook &book, const sheet_needs &needs, const xls_sink &sink);
 std::string sheet_tail();
-std::size_t cell_records_size(const std::vector<xls_cell> &cells);
+std::size_t cell_records_size(const xls_cells &cells);
 
 } // namespace biff

@@ -39,7 +39,7 @@ void put_default_row_height(std::string &out)
     end_record(out, body);
 }
 
-void put_dimensions(std::string &out, const std::vector<xls_cell> &cells)
+void put_dimensions(std::string &out, const xls_cells &cells)
 {
     uint32_t first_row = 0, end_row = 0;
     uint16_t first_col = 0, end_col = 0;
@@ -167,7 +167,7 @@ bool put_cells(const xls_workbook &book, const sheet_needs &needs, const xls_sin
     return sink(buffer);
 }
 
-std::size_t cell_records_size(const std::vector<xls_cell> &cells)
+std::size_t cell_records_size(const xls_cells &cells)
 {
     std::size_t size = 0;
     for (const xls_cell &c : cells)

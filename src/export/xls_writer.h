@@ -1,6 +1,8 @@
 #pragma once
 // Excel 97-2003 workbooks (BIFF8 in a compound file) with one worksheet of
 // text and number cells. Knows nothing of where the cells come from.
+#include "export/big_block_allocator.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -35,11 +37,13 @@ struct xls_cell {
     };
 };
 
+using xls_cells = std::vector<xls_cell, big_block_allocator<xls_cell>>;
+
 struct xls_workbook {
     // 1 to 31 characters, none of : \ / ? * [ ]
     std::u16string sheet_name;
     // In row order, then column order; one entry per cell.
-    std::vector<xls_cell> cells;
+    xls_cells cells;
     std::vector<std::u16string> texts;
 };
 
