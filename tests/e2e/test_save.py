@@ -1,0 +1,97 @@
+#!/usr/bin/python3
+"""Save through the real file dialog, the workbook read back by xlrd and by
+LibreOffice and compared with what the text area held; a record that does
+not convert writes nothing, leaves the file there alone and tells the user."""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'export'))
+from xls_readers_test import libreoffice_csv, libreoffice_problems, save_samples, xlrd_problems  # noqa: E402
+
+from harness import E2ETest, wait_until  # noqa: E402
+
+SAVED = ('worked_example', 'chinese_title', '65535_records')
+WORKED_EXAMPLE_ECHO = (b"['No.', 'H(m)', ' D(m)']\n"
+                       b"['1,12.345,20.5', '', '2, -0.5 ,1.25e2', '3,4.0', '4,1.5,2.5\\r', '']\n")
+
+
+class SaveTest(E2ETest):
+
+    def start_holding(self, text):
+        """The program with `text` in its text area, downloaded from the
+        simulated instrument, which sends it in GB2312 as it stands."""
+        answer = os.path.join(self.workdir(), 'answer')
+        with open(answer, 'wb') as f:
+            f.write(text.encode('gb2312'))
+        app, _ = self.start_with_instrument(['--file', answer])
+        app.press('read')
+        self.assertEqual(app.copy_until(text.encode(), timeout=60), text.encode())
+        return app
+
+    def save_as(self, app, typed, screenshot, replace=False):
+        """Save, typing `typed` into the dialog's file name and pressing Enter."""
+        app.press('save')
+        dialog = app.focused_window('^Save As$', 'the save dialog')
+        self.display.type(typed)
+        self.display.screenshot(screenshot)
+        self.display.key('Return')
+        if replace:  # it asks before replacing a file
+            app.focused_window('^Save As$', 'the question whether to replace the file', besides=[dialog])
+            self.display.key('y')
+        wait_until(lambda: not app.windows('^Save As$'), 10, 'the save dialog to close')
+
+    def assert_no_problems(self, problems):
+        self.assertFalse(problems, '%d problems, the first: %s' % (len(problems), '; '.join(problems[:5])))
+
+    def test_saved_workbooks_hold_the_cells_the_text_held(self):
+        samples = save_samples()
+        saved = {}
+        for name in SAVED:
+            text, _ = samples[name]
+            with self.subTest(name):
+                app = self.start_holding(text)
+                self.save_as(app, name, 'save-dialog-' + name)
+                path = os.path.join(app.workdir, name + '.xls')  # the dialog added the extension
+                wait_until(lambda: os.path.exists(path), 30, path)
+                self.assertFalse(os.path.exists(os.path.join(app.workdir, name)))
+                if name == 'worked_example':
+                    echo = path.encode() + b'\n' + text.encode() + b'\n' + WORKED_EXAMPLE_ECHO
+                    self.assertTrue(app.stdout().endswith(echo), app.stdout()[-400:])
+                saved[name] = path
+                app.close()
+
+        if not saved:
+            return  # each failure is reported already; LibreOffice waits forever when given no file
+        csvs = libreoffice_csv(list(saved.values()), self.workdir())
+        for name, path in saved.items():
+            expected = samples[name][1]
+            with self.subTest(name, reader='xlrd'):
+                self.assert_no_problems(xlrd_problems(path, 'sheet1', expected))
+            with self.subTest(name, reader='LibreOffice'):
+                self.assertIn(path, csvs, 'LibreOffice wrote no CSV')
+                self.assert_no_problems(libreoffice_problems(csvs[path], expected))
+
+    def test_a_record_that_does_not_convert_writes_nothing_and_tells_the_user(self):
+        text = 'No.,H(m), D(m)\n1,12.345,20.5\n\n2,-0.5,x\n'
+        app = self.start_holding(text)
+        path = os.path.join(app.workdir, 'records.xls')
+        with open(path, 'wb') as f:
+            f.write(b'an earlier workbook')
+        files_before = sorted(os.listdir(app.workdir))
+
+        self.save_as(app, 'records', 'save-dialog-replacing', replace=True)
+        app.focused_window('^Save$', 'a message box')
+        self.display.screenshot('save-failed-message')
+        self.display.key('Return')
+        wait_until(lambda: not app.windows('^Save$'), 10, 'the message box to close')
+
+        with open(path, 'rb') as f:
+            self.assertEqual(f.read(), b'an earlier workbook')
+        self.assertEqual(sorted(os.listdir(app.workdir)), files_before)
+        self.assertIn('Save failed', app.stderr())
+        self.assertEqual(app.copy(), text.encode())  # the text untouched, the program still there
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)
