@@ -16,7 +16,7 @@ need_packages() {
 }
 
 BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev libgl1-mesa-dev libserialport-dev)
-TEST_PACKAGES=(xvfb xauth xdotool xclip python3 python3-xlrd libreoffice-calc-nogui
+TEST_PACKAGES=(xvfb xauth x11-utils xdotool xclip python3 python3-xlrd libreoffice-calc-nogui
                fonts-noto-cjk imagemagick clang libclang-rt-14-dev util-linux
                libspreadsheet-writeexcel-perl)
 BENCH_PACKAGES=(libbenchmark-dev libspreadsheet-writeexcel-perl)

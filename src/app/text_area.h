@@ -6,7 +6,9 @@
 
 class QMenu;
 
-inline constexpr QChar CR_STAND_IN = QChar(0x240D);  // SYMBOL FOR CARRIAGE RETURN
+// U+21B5, a return arrow: fonts that come with any Qt installation draw it,
+// where U+240D (SYMBOL FOR CARRIAGE RETURN) showed as a missing glyph.
+inline constexpr QChar CR_STAND_IN = QChar(0x21B5);
 
 // Text as it is to be put into the widget / as read back from its document.
 QString to_shown(QString text);
