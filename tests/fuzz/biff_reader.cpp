@@ -226,16 +226,14 @@ struct reader {
         this->stream = stream.data();
         std::size_t at = 0;
         while (at < stream.size()) {
+            // Zero bytes after an EOF, of any number, pad a stream that
+            // would otherwise be short enough for the mini stream.
+            if (!records.empty() && records.back().type == END_OF_FILE &&
+                stream.find_first_not_of('\0', at) == std::string_view::npos)
+                break;
             if (stream.size() - at < 4)
                 return "record header cut off at " + std::to_string(at);
             const uint16_t type = u16(stream, at), size = u16(stream, at + 2);
-            if (type == 0 && size == 0 && !records.empty() && records.back().type == END_OF_FILE) {
-                // Padding after the last EOF: a stream under 4,096 bytes
-                // would have to go into the mini stream.
-                if (stream.find_first_not_of('\0', at) != std::string_view::npos)
-                    return "bytes after the padding";
-                break;
-            }
             if (size > 8224)
                 return "record longer than 8,224 bytes at " + std::to_string(at);
             if (stream.size() - at - 4 < size)
