@@ -1,8 +1,8 @@
 // The Save path: any text either becomes a workbook holding exactly the
 // cells the rules give, read back by an independent reader, or fails cleanly:
 // no file written, an earlier file at the path untouched, and a reason that
-// names the line at fault. The number rules are checked on their own against
-// a reference grammar, field by field.
+// names the line at fault. Numbers are read by the reference grammar here;
+// fuzz_numbers compares the two readers field by field.
 //
 // Input: one byte of settings, then the text.
 //   bit 0     the text is UTF-16 (lone surrogates possible) rather than UTF-8
@@ -11,7 +11,6 @@
 //             more, which takes a title to the cell's length limit;
 //             0xB: 65,530 empty lines follow the first line, which takes
 //             records to the sheet's last rows. Both are slow, so rare.
-#include "export/number_fields.h"
 #include "export/save_workbook.h"
 #include "fuzz_check.h"
 #include "number_grammar.h"
@@ -46,15 +45,6 @@ struct expectation {
 read_cell text_cell(int column, const QString &text)
 {
     return {0, column, true, 0, text.toStdU16String(), 2, 1, 0};
-}
-
-void check_number(const QString &field, bool whole, const std::optional<double> &got)
-{
-    const std::optional<double> want = whole ? reference_whole_number(field) : reference_decimal(field);
-    FUZZ_CHECK(got.has_value() == want.has_value() && (!got || *got == *want),
-               "%s field \"%s\": read %s %.17g, the grammar says %s %.17g", whole ? "whole" : "decimal",
-               field.toUtf8().constData(), got ? "as" : "not", got.value_or(0), want ? "as" : "not",
-               want.value_or(0));
 }
 
 // The rules, applied to the whole text at once.
@@ -121,15 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     fuzz_bytes in{data, size};
     const uint8_t settings = in.u8();
     const QString text = text_from(in, settings);
-
-    // Every field of three-field lines through both readers of numbers.
-    for (const QString &line : text.split(u'\n')) {
-        const QStringList fields = line.split(u',');
-        if (fields.size() == 3)
-            for (int column = 0; column < 3; ++column)
-                check_number(fields[column], column == 0,
-                             column == 0 ? read_whole_number(fields[column]) : read_decimal(fields[column]));
-    }
 
     const QString path = folder.filePath(QStringLiteral("records.xls"));
     QDir dir(folder.path());
