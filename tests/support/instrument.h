@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 struct Instrument {
     QProcess sim;
     QString slave;  // the simulator's pty, e.g. /dev/pts/4
@@ -15,6 +18,8 @@ struct Instrument {
 inline bool start_instrument(Instrument &instrument, const QStringList &options)
 {
     instrument.sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that dies must not leave the simulator holding CTest's output pipe.
+    instrument.sim.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
     instrument.sim.start(QString::fromUtf8(INSTRUMENT_SIM), options);
     if (!instrument.sim.waitForStarted(5000))
         return false;
