@@ -85,8 +85,16 @@ std::optional<QString> write_record(xls_workbook &book, int row, QStringView (&f
 std::optional<QString> write_file(const QString &path, const xls_workbook &book)
 {
     QSaveFile file(path);
+    // A short write is not yet a failure: only the next write after it gets
+    // the system's error (a full disk, say), which the user is then told.
     const auto put = [&file](std::string_view bytes) {
-        return file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+        while (!bytes.empty()) {
+            const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+            if (written <= 0)
+                return false;
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+        return true;
     };
     if (file.open(QIODevice::WriteOnly) && xls_write_file(book, put) && file.commit())
         return std::nullopt;

@@ -177,8 +177,6 @@ private slots:
         show(text);
         save_as(path);
         QCOMPARE(told.size(), 1);
-        if (place == Place::full)
-            QEXPECT_FAIL("", "a short write ends the Save before the file system names its error", Continue);
         QVERIFY2(told[0].contains(reason), qPrintable(told[0]));
         if (over_workbook)
             QCOMPARE(contents(path), earlier);
