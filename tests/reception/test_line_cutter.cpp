@@ -129,8 +129,8 @@ private slots:
     void pieces_never_change_the_lines()
     {
         auto *random = QRandomGenerator::global();
-        const quint32 seed = random->generate();
-        QRandomGenerator rng(seed);
+        const quint32 start_value = random->generate();
+        QRandomGenerator rng(start_value);
         for (int round = 0; round < 300; ++round) {
             // Mostly short lines, sometimes a run beyond the limit.
             QByteArray stream;
@@ -146,7 +146,7 @@ private slots:
             }
             const Cut got = feed(pieces);
             const Cut expected = reference_cut(stream);
-            QVERIFY2(got.lines == expected.lines, qPrintable(QString("seed %1 round %2").arg(seed).arg(round)));
+            QVERIFY2(got.lines == expected.lines, qPrintable(QString("start value %1 round %2").arg(start_value).arg(round)));
             QCOMPARE(got.rest, expected.rest);
             QCOMPARE(got.overflows, expected.overflows);
             QCOMPARE(got.lines.join() + got.rest, stream);  // every byte accounted for
