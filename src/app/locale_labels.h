@@ -8,8 +8,9 @@ struct DefaultLocale {
     std::optional<std::string> encoding;  // e.g. "UTF-8"
 };
 
-// From the environment as the C library ranks it: LC_ALL, then LC_CTYPE, then
-// LANG. "C", "POSIX" and an unset locale have no code.
+// The user's default locale: on Linux from the environment as the C library
+// ranks it (LC_ALL, then LC_CTYPE, then LANG; "C", "POSIX" and an unset
+// locale have no code), on Windows the user's locale setting.
 DefaultLocale default_locale();
 
 // The start-up diagnostic line, e.g. "('zh_CN', 'UTF-8')"; a missing part is None.

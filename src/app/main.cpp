@@ -1,3 +1,8 @@
 #include "app/main_window.h"
+#include "app/standard_streams.h"
 
-int main(int argc, char **argv) { return app_main(argc, argv); }
+int main(int argc, char **argv)
+{
+    standard_streams_attach();
+    return app_main(argc, argv);
+}

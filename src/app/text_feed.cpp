@@ -1,17 +1,13 @@
 #include "app/text_feed.h"
+#include "app/gui_wakeup.h"
 #include "app/text_area.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QThread>
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include <cstdint>
 #include <deque>
 #include <mutex>
 
@@ -22,22 +18,14 @@ constexpr qint64 slice_ms = 8;
 constexpr std::size_t batch_lines = 256;
 
 QPointer<QPlainTextEdit> area;      // GUI thread only
-QPointer<QSocketNotifier> waker;    // GUI thread only
 
 std::mutex queue_mutex;
 std::deque<QString> queue;
 bool drain_posted = false;
-int wake_fd = -1;  // an eventfd: the receive thread wakes the GUI thread through it
-
-// The GUI thread is woken through a file descriptor rather than a posted
-// call: nothing allocated on the receive thread crosses over, and the
-// hand-off is one write whatever the rate of lines. Caller holds queue_mutex.
-void wake_gui()
-{
-    const std::uint64_t one = 1;
-    if (write(wake_fd, &one, sizeof one) < 0)
-        drain_posted = false;  // counter full: cannot happen below 2^64 wakes
-}
+// The GUI thread is rung rather than sent a posted call: nothing allocated
+// on the receive thread crosses over, and the hand-off is one ring whatever
+// the rate of lines.
+bool wakeup_open = false;
 
 // Takes up to batch_lines texts joined; empty when the queue is empty, in
 // which case the next append wakes the GUI thread again.
@@ -56,10 +44,7 @@ QString take_batch()
 
 void drain()
 {
-    std::uint64_t count;
-    if (read(wake_fd, &count, sizeof count) < 0) {
-        // Nothing to clear (EAGAIN): the queue is looked at all the same.
-    }
+    gui_wakeup_clear();
     QElapsedTimer slice;
     slice.start();
     for (;;) {
@@ -70,7 +55,7 @@ void drain()
             append_shown(area, batch);
         if (slice.elapsed() >= slice_ms) {
             std::lock_guard lock(queue_mutex);
-            wake_gui();  // the rest after the events that waited meanwhile
+            gui_wakeup_ring();  // the rest after the events that waited meanwhile
             return;
         }
     }
@@ -82,13 +67,9 @@ void text_feed_attach(QPlainTextEdit *text_area)
 {
     area = text_area;
     std::lock_guard lock(queue_mutex);
-    wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (wake_fd < 0) {
-        qWarning("cannot create the wake-up descriptor for received lines");
-        return;
-    }
-    waker = new QSocketNotifier(wake_fd, QSocketNotifier::Read, text_area);
-    QObject::connect(waker, &QSocketNotifier::activated, text_area, drain);
+    wakeup_open = gui_wakeup_open(text_area, drain);
+    if (!wakeup_open)
+        qWarning("cannot create the wake-up for received lines");
 }
 
 void text_feed_detach()
@@ -97,10 +78,9 @@ void text_feed_detach()
     queue.clear();
     drain_posted = false;
     area = nullptr;
-    delete waker;
-    if (wake_fd >= 0)
-        close(wake_fd);
-    wake_fd = -1;
+    if (wakeup_open)
+        gui_wakeup_close();
+    wakeup_open = false;
 }
 
 void text_feed_append(const QString &text)
@@ -111,11 +91,11 @@ void text_feed_append(const QString &text)
         return;
     }
     std::lock_guard lock(queue_mutex);
-    if (wake_fd < 0 || text.isEmpty())
+    if (!wakeup_open || text.isEmpty())
         return;
     queue.push_back(text);
     if (!drain_posted) {
         drain_posted = true;
-        wake_gui();
+        gui_wakeup_ring();
     }
 }

@@ -2,7 +2,7 @@
 
 #include "export/list_echo.h"
 #include "export/number_fields.h"
-#include "export/xls_writer.h"
+#include "xls/xls_writer.h"
 
 #include <QDir>
 #include <QLocale>

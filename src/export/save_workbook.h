@@ -2,7 +2,7 @@
 // What Save does with the text once the user has chosen a file: the records
 // become the rows of the worksheet "sheet1", and the workbook replaces the
 // file only when it is complete. Needs no window.
-#include "export/xls_writer.h"
+#include "xls/xls_writer.h"
 
 #include <QString>
 

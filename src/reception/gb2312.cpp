@@ -1,58 +1,42 @@
 #include "reception/gb2312.h"
+#include "reception/gb2312_table.h"
 
-#include <cerrno>
-#include <cstring>
-#include <iconv.h>
+// A table rather than the system's converter: glibc's iconv exists only on
+// Linux, and Windows' code page 936 is GBK, which takes 1,391 more cells and
+// reads two cells differently. One table gives both builds the same text.
 
 namespace {
 
-// An iconv descriptor is not thread-safe: each thread gets its own.
-struct Decoder {
-    iconv_t cd = iconv_open("UTF-16LE", "GB2312");
-    ~Decoder()
-    {
-        if (cd != iconv_t(-1))
-            iconv_close(cd);
-    }
-};
-
-bool is_ascii(std::string_view bytes)
-{
-    for (unsigned char c : bytes)
-        if (c >= 0x80)
-            return false;
-    return true;
-}
-
-static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "iconv writes UTF-16LE straight into QString");
+bool is_row_byte(unsigned char c) { return c >= 0xA1 && c <= 0xFE; }
 
 } // namespace
 
 QString gb2312_decode(std::string_view bytes)
 {
-    if (is_ascii(bytes))
-        return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-
-    thread_local Decoder decoder;
     QString text(qsizetype(bytes.size()), Qt::Uninitialized);
-    char *in = const_cast<char *>(bytes.data());
-    std::size_t in_left = bytes.size();
-    char *out = reinterpret_cast<char *>(text.data());
-    std::size_t out_left = bytes.size() * sizeof(QChar);
-    while (in_left > 0) {
-        if (decoder.cd == iconv_t(-1) ||
-            iconv(decoder.cd, &in, &in_left, &out, &out_left) == std::size_t(-1)) {
-            // EILSEQ or EINVAL: the byte at `in` starts no character. One
-            // output unit per input byte always fits.
-            iconv(decoder.cd, nullptr, nullptr, nullptr, nullptr);
-            const char16_t replacement = u'\uFFFD';
-            std::memcpy(out, &replacement, sizeof replacement);
-            out += sizeof replacement;
-            out_left -= sizeof replacement;
+    QChar *out = text.data();
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *end = in + bytes.size();
+    while (in < end) {
+        const unsigned char lead = *in;
+        if (lead < 0x80) {
+            *out++ = QChar(lead);
             ++in;
-            --in_left;
+            continue;
+        }
+        char16_t unit = 0;
+        if (is_row_byte(lead) && end - in >= 2 && is_row_byte(in[1]))
+            unit = gb2312_cells[(lead - 0xA1) * 94 + (in[1] - 0xA1)];
+        if (unit) {
+            *out++ = QChar(unit);
+            in += 2;
+        } else {
+            // This byte starts no character: it alone is replaced, and the
+            // next byte may still start one.
+            *out++ = QChar(u'\uFFFD');
+            ++in;
         }
     }
-    text.truncate(qsizetype((out - reinterpret_cast<char *>(text.data())) / sizeof(QChar)));
+    text.truncate(qsizetype(out - text.data()));
     return text;
 }

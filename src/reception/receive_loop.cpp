@@ -1,10 +1,9 @@
 #include "reception/reception.h"
 #include "reception/gb2312.h"
 #include "reception/line_cutter.h"
+#include "reception/thread_name.h"
 #include "app/main_window.h"
 #include "com/com.h"
-
-#include <pthread.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -20,8 +19,6 @@ std::thread daemon_loop;
 std::mutex stop_mutex;
 std::condition_variable stop_signal;
 bool stop_requested = false;
-
-void name_this_thread(const char *name) { pthread_setname_np(pthread_self(), name); }
 
 // Sleeps the idle pause, or less when a stop is asked. True when asked.
 bool sleep_or_stop()

@@ -2,7 +2,7 @@
 // The cells of a workbook as one line of text, for comparing with a table:
 // "row,column=value/format", a text in quotes (a CR shown as \r), the format
 // as s1 (centred both ways), s2 (right, centred vertically) or hHvV.
-#include "export/xls_writer.h"
+#include "xls/xls_writer.h"
 
 #include <QLocale>
 #include <QString>

@@ -2,7 +2,7 @@
 // what the sheet cannot hold. What the file makes of the cells is checked by
 // other readers (xls_readers_test.py).
 #include "cells_shown.h"
-#include "export/xls_writer.h"
+#include "xls/xls_writer.h"
 
 #include <QTest>
 

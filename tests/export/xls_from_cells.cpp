@@ -8,7 +8,7 @@
 // numbers), "n" or "t", and the number (any form from_chars reads) or the
 // text, with \t, \n, \r and \\ escaped. A later line for the same cell
 // replaces the earlier one.
-#include "export/xls_writer.h"
+#include "xls/xls_writer.h"
 
 #include <QString>
 

@@ -129,13 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
                "in pieces: %zu lines, %zu waiting, %zu overflows; expected %zu, %zu, %zu", lines.size(),
                buffer.size(), overflows, expected.size(), expected_rest.size(), expected_overflows);
 
-    // Under ASan the iconv interceptor checks all the input left on every
-    // call, once per undecodable byte: a 64 KiB line of them would take
-    // seconds. Such lines are checked on their first 4 KiB.
     std::string joined;
     for (const std::string &line : lines) {
         joined += line;
-        check_decoded(line.substr(0, 4096));
+        check_decoded(line);
     }
     FUZZ_CHECK(joined + buffer == stream, "bytes lost or added");
     return 0;

@@ -12,7 +12,7 @@
 //             the cell's limit); number: 8 raw bytes (NaN and infinities too)
 //   bit 7     number from an i32 divided by 100 rather than by 1
 // followed by its position and content.
-#include "export/xls_writer.h"
+#include "xls/xls_writer.h"
 #include "fuzz_check.h"
 #include "workbook_check.h"
 

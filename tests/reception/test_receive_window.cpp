@@ -1,9 +1,8 @@
 // The receive loop feeding the real window (offscreen) from scripted ports.
 #include "app/window_fixture.h"
 #include "support/capture_stdout.h"
+#include "support/thread_names.h"
 
-#include <QDir>
-#include <QFile>
 #include <QtTest>
 
 #include <atomic>
@@ -12,17 +11,6 @@
 namespace {
 
 const PortListEntry instrument{"/dev/ttyACM0", "USB VID:PID=0483:5740"};
-
-QStringList thread_names()
-{
-    QStringList names;
-    for (const QString &task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm("/proc/self/task/" + task + "/comm");
-        if (comm.open(QIODevice::ReadOnly))
-            names << QString::fromUtf8(comm.readAll()).trimmed();
-    }
-    return names;
-}
 
 // True when `text` is whole lines "<n>,1.5,2.5\n" with n rising by one.
 bool consecutive_lines(const QString &text, int *last = nullptr)

@@ -1,5 +1,5 @@
 // The worksheet: page and window settings around the cell records.
-#include "export/xls_records.h"
+#include "xls/xls_records.h"
 
 namespace biff {
 namespace {

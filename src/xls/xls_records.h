@@ -2,8 +2,8 @@
 // The BIFF8 record layer shared by the parts of the Workbook stream. Record
 // layouts follow [MS-XLS]; the set of records written is one that Excel and
 // the other spreadsheet programs have long opened without a repair prompt.
-#include "export/le_bytes.h"
-#include "export/xls_writer.h"
+#include "xls/le_bytes.h"
+#include "xls/xls_writer.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // Excel 97-2003 workbooks (BIFF8 in a compound file) with one worksheet of
 // text and number cells. Knows nothing of where the cells come from.
-#include "export/big_block_allocator.h"
+#include "xls/big_block_allocator.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "export/cfb_writer.h"
+#include "xls/cfb_writer.h"
 
-#include "export/le_bytes.h"
+#include "xls/le_bytes.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The .xls file: the Workbook stream (globals, then the one worksheet) in
 // its compound file, handed on without being held whole in memory.
-#include "export/cfb_writer.h"
-#include "export/xls_records.h"
+#include "xls/cfb_writer.h"
+#include "xls/xls_records.h"
 
 #include <unordered_map>
 

@@ -1,6 +1,6 @@
 // The workbook globals: window, fonts, cell formats, styles, colours, the
 // sheet's entry and the shared strings.
-#include "export/xls_records.h"
+#include "xls/xls_records.h"
 
 namespace biff {
 namespace {

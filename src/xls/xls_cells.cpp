@@ -1,4 +1,4 @@
-#include "export/xls_writer.h"
+#include "xls/xls_writer.h"
 
 #include <algorithm>
 #include <cmath>
