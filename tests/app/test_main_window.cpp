@@ -19,9 +19,9 @@ void set_locale(const char *lc_all, const char *lc_ctype, const char *lang)
 {
     auto put = [](const char *name, const char *value) {
         if (value)
-            setenv(name, value, 1);
+            qputenv(name, value);
         else
-            unsetenv(name);
+            qunsetenv(name);
     };
     put("LC_ALL", lc_all);
     put("LC_CTYPE", lc_ctype);
@@ -110,6 +110,8 @@ private slots:
 
     void labels()
     {
+        if (QSysInfo::productType() == "windows")
+            QSKIP("Windows takes the user's locale from its settings, not the environment: the wine window test sets it");
         QFETCH(QByteArray, lc_all);
         QFETCH(QByteArray, lang);
         QFETCH(QString, line);

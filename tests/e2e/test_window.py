@@ -31,17 +31,18 @@ def button_box(screenshot, window_x, window_y, left):
     return left - 20 + x, TEXT_AREA[3] + 5 + y, width, height
 
 
-def pixels_differing(screenshot, window_x, window_y, box, labels, env, folder):
+def pixels_differing(screenshot, window_x, window_y, box, labels, env, folder, drawer=None, path=str):
     """For each label, how many pixels of the button at `box` differ from a
     button with that label drawn by Qt at the same size, on the same display
-    and under the same locale."""
+    and under the same locale. `drawer` is the command that draws them, and
+    `path` gives a file's name as that command sees it."""
     x, y, width, height = box
     shown = os.path.join(folder, 'shown.png')
     subprocess.run(['convert', screenshot, '-crop', '%dx%d+%d+%d' % (width, height, window_x + x, window_y + y),
                     '+repage', shown], check=True)
     drawn = [os.path.join(folder, 'drawn%d.png' % i) for i in range(len(labels))]
-    subprocess.run([BUTTON_PICTURE, str(width), str(height), *sum(zip(labels, drawn), ())], env=env, check=True,
-                   stderr=subprocess.DEVNULL)
+    subprocess.run([*(drawer or [BUTTON_PICTURE]), str(width), str(height), *sum(zip(labels, map(path, drawn)), ())],
+                   env=env, check=True, stderr=subprocess.DEVNULL)
     differing = []
     for picture in drawn:
         compared = subprocess.run(['compare', '-metric', 'AE', shown, picture, 'null:'], stderr=subprocess.PIPE)

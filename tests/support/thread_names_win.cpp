@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+// Not in this compiler's headers; present on every Windows that names threads.
+extern "C" __declspec(dllimport) HRESULT WINAPI GetThreadDescription(HANDLE thread, PWSTR *description);
+
 QStringList thread_names()
 {
     QStringList names;

@@ -1,0 +1,135 @@
+# Sourced by scripts/build-windows and the Windows tests: the cross toolchain,
+# a static Qt and libserialport for Windows, built from Debian's own source
+# packages once and cached outside the clone, keyed by version and options.
+#   WINDOWS_CACHE   where the builds are kept (default ~/.cache/datamanage-windows)
+
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+                  mingw-w64-x86-64-dev qt6-base-dev qt6-base-dev-tools cmake ninja-build g++
+                  xz-utils curl ca-certificates nsis zip imagemagick)
+WINDOWS_TEST_PACKAGES=(wine64 wine xvfb xauth x11-utils xdotool xclip imagemagick fonts-noto-cjk python3 python3-xlrd locales)
+
+WINDOWS_CACHE=${WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/datamanage-windows}
+WIN_TOOLCHAIN_FILE=$PWD/cmake/mingw-w64.cmake
+QT_VERSION=6.4.2
+QT_SOURCE_PACKAGE=qt6-base/bookworm
+# Debian's security fixes that touch what is built here (the others are for
+# sql, network or packaging, which are not).
+QT_PATCHES=(cve-2023-32763.diff)
+QT_CONFIGURE=(-release -static -static-runtime -xplatform win32-g++ -qt-host-path /usr
+  -nomake tests -nomake examples -no-opengl -no-feature-vulkan -no-dbus -no-icu -no-openssl
+  -no-feature-sql -no-feature-network -no-feature-xml -no-feature-printsupport -no-feature-concurrent
+  -no-feature-tabletevent -no-feature-jpeg
+  -qt-zlib -qt-libpng -qt-pcre -qt-freetype -qt-harfbuzz -qt-doubleconversion)
+SERIALPORT_VERSION=0.1.2
+
+_key() { printf '%s\n' "$@" | cat - "$WIN_TOOLCHAIN_FILE" | sha256sum | cut -c1-12; }
+QT_PREFIX=$WINDOWS_CACHE/qt-$QT_VERSION-$(_key "${QT_CONFIGURE[@]}" "${QT_PATCHES[@]}")
+SERIALPORT_PREFIX=$WINDOWS_CACHE/libserialport-$SERIALPORT_VERSION-$(_key static)
+
+# apt-get with a private list of Debian's source indexes: the machine's own
+# sources stay as they are. The mirror is the one the machine already uses.
+_apt_sources() {
+  local d=$WINDOWS_CACHE/apt mirror
+  local policy; policy=$(apt-cache policy)
+  mirror=$(grep -o -m1 'https\?://[^ ]*/debian ' <<< "$policy" | tr -d ' ')
+  [ -n "$mirror" ] || { echo "no Debian mirror in the apt configuration" >&2; return 1; }
+  mkdir -p "$d/lists/partial"
+  printf 'deb-src %s bookworm main\ndeb-src %s trixie main\n' "$mirror" "$mirror" > "$d/src.list"
+  APT_SRC=(-o Dir::Etc::SourceList="$d/src.list" -o Dir::Etc::SourceParts=/dev/null
+           -o Dir::State::Lists="$d/lists")
+  MIRROR=$mirror
+  [ -n "$(ls "$d/lists" 2>/dev/null | grep Sources)" ] || apt-get "${APT_SRC[@]}" update -qq
+}
+
+fetch_qt_source() {
+  ls "$WINDOWS_CACHE"/sources/qt6-base_*.orig.tar.xz >/dev/null 2>&1 && return 0
+  _apt_sources
+  mkdir -p "$WINDOWS_CACHE/sources"
+  (cd "$WINDOWS_CACHE/sources" && apt-get "${APT_SRC[@]}" source --download-only "$QT_SOURCE_PACKAGE" >/dev/null 2>&1)
+}
+
+build_qt_windows() {
+  [ -f "$QT_PREFIX/.done" ] && return 0
+  local work=$WINDOWS_CACHE/qt-build
+  fetch_qt_source
+  rm -rf "$work"; mkdir -p "$work"
+  echo "unpacking Qt $QT_VERSION" >&2
+  tar -C "$work" -xf "$WINDOWS_CACHE"/sources/qt6-base_*.orig.tar.xz
+  tar -C "$work" -xf "$WINDOWS_CACHE"/sources/qt6-base_*.debian.tar.xz
+  local src; src=$(ls -d "$work"/qtbase-everywhere-src-*)
+  for p in "${QT_PATCHES[@]}"; do patch -d "$src" -p1 -s < "$work/debian/patches/$p"; done
+  mkdir -p "$work/build"
+  echo "configuring Qt for Windows (static); the build takes about 35-60 minutes on 2 cores" >&2
+  (cd "$work/build" && "$src/configure" -prefix "$QT_PREFIX" "${QT_CONFIGURE[@]}" \
+     -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$WIN_TOOLCHAIN_FILE" \
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake > "$work/configure.log" 2>&1) \
+    || { tail -40 "$work/configure.log" >&2; return 1; }
+  cmake --build "$work/build" --parallel "$(nproc)"
+  cmake --install "$work/build" > /dev/null
+  touch "$QT_PREFIX/.done"
+  rm -rf "$work"
+}
+
+# bookworm's 0.1.1 tarball is gone from the mirrors; trixie's 0.1.2 is there,
+# checked against the SHA-256 of trixie's Sources index.
+SERIALPORT_ARCHIVE=libserialport_${SERIALPORT_VERSION}.orig.tar.gz
+fetch_serialport_source() {
+  local archive=$WINDOWS_CACHE/sources/$SERIALPORT_ARCHIVE
+  [ -f "$archive" ] && return 0
+  _apt_sources
+  local index dir sum
+  index=$(ls "$WINDOWS_CACHE"/apt/lists/*trixie_main_source_Sources* | head -1)
+  # The whole index is read (no early exit): a closed pipe would fail the script.
+  local stanza
+  stanza=$(/usr/lib/apt/apt-helper cat-file "$index" | awk '/^Package: libserialport$/{p=1} /^$/{p=0} p&&!done{print} p&&/^Directory:/{done=1}')
+  dir=$(awk '/^Directory:/{print $2}' <<< "$stanza")
+  sum=$(awk -v n="$SERIALPORT_ARCHIVE" '/^Checksums-Sha256:/{c=1;next} /^[^ ]/{c=0} c&&$3==n{print $1}' <<< "$stanza")
+  [ -n "$dir" ] && [ -n "$sum" ] || { echo "libserialport not found in trixie's Sources" >&2; return 1; }
+  mkdir -p "$WINDOWS_CACHE/sources"
+  curl -fsSL -o "$archive.part" "$MIRROR/$dir/$SERIALPORT_ARCHIVE"
+  echo "$sum  $archive.part" | sha256sum -c --quiet
+  mv "$archive.part" "$archive"
+}
+
+build_serialport_windows() {
+  [ -f "$SERIALPORT_PREFIX/.done" ] && return 0
+  local work=$WINDOWS_CACHE/libserialport-build
+  fetch_serialport_source
+  rm -rf "$work"; mkdir -p "$work"
+  tar -C "$work" -xzf "$WINDOWS_CACHE/sources/$SERIALPORT_ARCHIVE"
+  (cd "$work"/libserialport-* && ./configure -q --host=x86_64-w64-mingw32 --enable-static --disable-shared \
+      --prefix="$SERIALPORT_PREFIX" CC=x86_64-w64-mingw32-gcc-posix > /dev/null \
+   && make -s -j"$(nproc)" > /dev/null && make -s install > /dev/null)
+  touch "$SERIALPORT_PREFIX/.done"
+  rm -rf "$work"
+}
+
+# The licences of what datamanage.exe links statically: Qt (LGPL-3, which
+# builds on the GPL-3 text), the third-party code inside Qt's Core, Gui and
+# Widgets, libserialport (LGPL-3), and the compiler's runtime.
+WINDOWS_LICENCES=$WINDOWS_CACHE/licences-$QT_VERSION-$SERIALPORT_VERSION
+collect_windows_licences() {
+  [ -f "$WINDOWS_LICENCES/.done" ] && return 0
+  fetch_qt_source
+  fetch_serialport_source
+  local work=$WINDOWS_CACHE/licence-work qt part
+  rm -rf "$work" "$WINDOWS_LICENCES"; mkdir -p "$work" "$WINDOWS_LICENCES"
+  tar -C "$work" -xf "$WINDOWS_CACHE"/sources/qt6-base_*.orig.tar.xz --wildcards \
+    '*/LICENSES/LGPL-3.0-only.txt' '*/LICENSES/GPL-3.0-only.txt' \
+    '*/src/3rdparty/*/LICENSE*' '*/src/3rdparty/*/LICENCE*' '*/src/3rdparty/*/COPYING*'
+  qt=$(ls -d "$work"/qtbase-everywhere-src-*)
+  cp "$qt/LICENSES/LGPL-3.0-only.txt" "$WINDOWS_LICENCES/Qt-LGPL-3.0.txt"
+  cp "$qt/LICENSES/GPL-3.0-only.txt" "$WINDOWS_LICENCES/GPL-3.0.txt"
+  for part in double-conversion easing freetype harfbuzz-ng libpng md4c pcre2 rfc6234 tinycbor zlib blake2 icc; do
+    for f in "$qt"/src/3rdparty/$part/{LICENSE,LICENCE,COPYING}*; do
+      [ -f "$f" ] && cp "$f" "$WINDOWS_LICENCES/Qt-3rdparty-$part-$(basename "$f" .txt).txt"
+    done
+  done
+  tar -C "$work" -xzf "$WINDOWS_CACHE/sources/$SERIALPORT_ARCHIVE" --wildcards '*/COPYING'
+  cp "$work"/libserialport-*/COPYING "$WINDOWS_LICENCES/libserialport-LGPL-3.0.txt"
+  cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$WINDOWS_LICENCES/mingw-w64-runtime.txt"
+  cp /usr/share/doc/gcc-mingw-w64-base/copyright "$WINDOWS_LICENCES/gcc-runtime.txt" 2>/dev/null ||
+    cp /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright "$WINDOWS_LICENCES/gcc-runtime.txt"
+  rm -rf "$work"
+  touch "$WINDOWS_LICENCES/.done"
+}

@@ -1,0 +1,76 @@
+#!/usr/bin/python3
+"""The Windows build's serial link under wine, against the simulated
+instrument: the simulator's pseudo-terminal is given to wine as COM5 (a
+dosdevices link, and an entry in wine's port list so that enumeration sees
+it), then test_com_wine.exe opens it through libserialport, sends the frame
+and downloads the answer into the real window.
+
+Environment (CTest sets it): WINE_RUN, WINEPREFIX, TEST_COM_WINE,
+INSTRUMENT_SIM (the Linux build's simulator)."""
+import os
+import select
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+WINE_RUN = os.environ.get('WINE_RUN', '')
+TEST_COM_WINE = os.environ.get('TEST_COM_WINE', '')
+INSTRUMENT_SIM = os.environ.get('INSTRUMENT_SIM', '')
+PORT = 'COM5'
+OPTIONS = ['--records', '300', '--crlf', '--chinese-title', '--piece', '61']
+
+
+def windows_path(path):
+    return 'Z:' + os.path.abspath(path).replace('/', '\\')
+
+
+class SerialLinkTest(unittest.TestCase):
+
+    def setUp(self):
+        for name, path in (('WINE_RUN', WINE_RUN), ('TEST_COM_WINE', TEST_COM_WINE),
+                           ('INSTRUMENT_SIM', INSTRUMENT_SIM)):
+            if not os.path.exists(path):
+                raise RuntimeError('%s does not name a built file (CTest sets it)' % name)
+        self.dir = tempfile.mkdtemp(prefix='dm-com-')
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def start_simulator(self):
+        sim = subprocess.Popen([INSTRUMENT_SIM, *OPTIONS], stdout=subprocess.PIPE)
+        self.addCleanup(sim.wait, 10)
+        self.addCleanup(sim.kill)
+        ready, _, _ = select.select([sim.stdout], [], [], 10)
+        slave = sim.stdout.readline().decode().strip() if ready else ''
+        self.assertTrue(slave.startswith('/dev/pts/'), 'the simulator did not come up')
+        return slave
+
+    def give_wine_the_port(self, slave):
+        prefix = os.environ['WINEPREFIX']
+        link = os.path.join(prefix, 'dosdevices', PORT.lower())
+        if os.path.lexists(link):
+            os.remove(link)
+        os.symlink(slave, link)
+        self.addCleanup(os.remove, link)
+        subprocess.run([WINE_RUN, 'reg', 'add', r'HKLM\Software\Wine\Ports', '/v', PORT, '/d', slave, '/f'],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # wine reads its port list when its server starts.
+        subprocess.run(['wineserver', '-k'], stderr=subprocess.DEVNULL)
+        subprocess.run(['wineserver', '-w'], stderr=subprocess.DEVNULL)
+
+    def test_read_downloads_through_the_com_port(self):
+        answer = subprocess.run([INSTRUMENT_SIM, *OPTIONS, '--print-answer'], check=True,
+                                stdout=subprocess.PIPE).stdout
+        expected = os.path.join(self.dir, 'expected.txt')
+        with open(expected, 'wb') as f:
+            f.write(answer.decode('gb2312').encode())
+        self.give_wine_the_port(self.start_simulator())
+        env = dict(os.environ, DM_WINE_COM=PORT, DM_EXPECTED=windows_path(expected))
+        run = subprocess.run([WINE_RUN, TEST_COM_WINE], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                             timeout=300)
+        output = run.stdout.decode(errors='replace')
+        print(output)
+        self.assertEqual(run.returncode, 0, output[-3000:])
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)

@@ -1,0 +1,72 @@
+// The serial link of the Windows build on a real COM port: wine shows a
+// pseudo-terminal as the port named by DM_WINE_COM, with the simulated
+// instrument on its other side (serial_link_test.py sets it up). wine lists
+// such a port without USB ids, so the download test finds it by name: the
+// port list is the system's, with the instrument's hardware id given to
+// that one port; opening, line settings, writing, polling and reading are
+// libserialport's on Windows, unchanged.
+#include "app/window_fixture.h"
+
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+std::string port_name() { return qEnvironmentVariable("DM_WINE_COM").toStdString(); }
+
+bool list_with_instrument(std::vector<PortListEntry> &out)
+{
+    if (!libserialport_access().list(out))
+        return false;
+    for (PortListEntry &entry : out)
+        if (entry.device == port_name())
+            entry.hwid = "USB VID:PID=0483:5740 SER=WINE";
+    return true;
+}
+
+PortAccess access_by_name()
+{
+    PortAccess access = libserialport_access();
+    access.list = list_with_instrument;
+    return access;
+}
+
+} // namespace
+
+class ComWineTest : public QObject {
+    Q_OBJECT
+    PortAccess access = access_by_name();
+
+private slots:
+    void initTestCase() { QVERIFY2(!port_name().empty(), "DM_WINE_COM names no port"); }
+
+    void the_system_lists_the_port()
+    {
+        std::vector<PortListEntry> ports;
+        QVERIFY(libserialport_access().list(ports));
+        QStringList seen;
+        for (const PortListEntry &entry : ports)
+            seen << QString::fromStdString(entry.device + " (" + entry.hwid + ")");
+        qInfo("ports listed: %s", qPrintable(seen.join(", ")));
+        QVERIFY(std::any_of(ports.begin(), ports.end(), [](auto &p) { return p.device == port_name(); }));
+    }
+
+    void read_downloads_the_answer()
+    {
+        QFile expected_file(qEnvironmentVariable("DM_EXPECTED"));
+        QVERIFY(expected_file.open(QIODevice::ReadOnly));
+        const QString expected = QString::fromUtf8(expected_file.readAll());
+        QVERIFY(expected.count('\n') > 100);
+
+        com_use_port_access(&access);
+        main_window_build();
+        const Window w = find_window();
+        QVERIFY(w.root);
+        QTest::mouseClick(w.button1, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(text_whole(), expected, 60000);
+        main_window_destroy();
+    }
+};
+
+QTEST_MAIN(ComWineTest)
+#include "test_com_wine.moc"

@@ -1,0 +1,142 @@
+#!/usr/bin/python3
+"""The Windows program under wine in a real X window (Xvfb, no window
+manager), driven with xdotool and xclip as a user would: the window, the
+labels under a Chinese and an English user locale, Read without an
+instrument, Copy, Save through the real dialog and closing.
+
+Environment (CTest sets it): WINE_RUN, WINEPREFIX, DATAMANAGE_EXE,
+BUTTON_PICTURE_EXE, LINUX_SAVE_FROM_TEXT, E2E_ARTIFACTS."""
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', 'e2e'))
+sys.path.insert(0, os.path.join(HERE, '..', 'export'))
+import harness  # noqa: E402
+from harness import BUTTON_LEFT, BUTTON_TOP, Display, wait_until  # noqa: E402
+from test_window import CHINESE, ENGLISH, button_box, pixels_differing  # noqa: E402
+from xls_readers_test import save_samples, xlrd_problems  # noqa: E402
+
+WINE_RUN = os.environ.get('WINE_RUN', '')
+DATAMANAGE_EXE = os.environ.get('DATAMANAGE_EXE', '')
+BUTTON_PICTURE_EXE = os.environ.get('BUTTON_PICTURE_EXE', '')
+LINUX_SAVE_FROM_TEXT = os.environ.get('LINUX_SAVE_FROM_TEXT', '')
+# wine takes the user's locale from the Unix locale it starts under.
+LOCALES = [('zh_CN.UTF-8', b"('zh_CN', 'cp936')", CHINESE), ('en_US.UTF-8', b"('en_US', 'cp1252')", ENGLISH)]
+
+
+def windows_path(path):
+    return 'Z:' + os.path.abspath(path).replace('/', '\\')
+
+
+class WineApp(harness.App):
+    """The program started through wine; found by its caption alone, since
+    the X window belongs to wine's process rather than to ours."""
+
+    def __init__(self, display, workdir, lang):
+        self.display = display
+        self.env = {k: v for k, v in display.env.items() if k not in ('LC_ALL', 'LC_CTYPE', 'LANG', 'LANGUAGE')}
+        self.env['LANG'] = lang
+        self.workdir = workdir
+        self.stdout_path = os.path.join(workdir, 'stdout')
+        self.stderr_path = os.path.join(workdir, 'stderr')
+        with open(self.stdout_path, 'wb') as out, open(self.stderr_path, 'wb') as err:
+            self.process = subprocess.Popen([WINE_RUN, DATAMANAGE_EXE], cwd=workdir, env=self.env,
+                                            stdout=out, stderr=err)
+        self.window = wait_until(self._find_window, 60, 'the main window')
+        self.x, self.y, self.width, self.height = display.geometry(self.window)
+
+    def _find_window(self):
+        if self.process.poll() is not None:
+            raise AssertionError('the program ended at start-up: %s' % self.stderr())
+        found = self.display.visible_windows('--name', '^Data Manage$')
+        return found[0] if found else None
+
+    def windows(self, name=''):
+        return [w for w in self.display.visible_windows('--name', name) if w != self.window]
+
+
+class WineWindowTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        for name, path in (('WINE_RUN', WINE_RUN), ('DATAMANAGE_EXE', DATAMANAGE_EXE),
+                           ('BUTTON_PICTURE_EXE', BUTTON_PICTURE_EXE), ('LINUX_SAVE_FROM_TEXT', LINUX_SAVE_FROM_TEXT)):
+            if not os.path.exists(path):
+                raise RuntimeError('%s does not name a built file (CTest sets it)' % name)
+        cls.display = Display()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.close()
+
+    def start(self, lang='en_US.UTF-8'):
+        workdir = harness.E2ETest.workdir(self)
+        app = WineApp(self.display, workdir, lang)
+        self.addCleanup(app.close)
+        return app
+
+    def test_window_and_labels_under_each_user_locale(self):
+        for lang, locale_line, labels in LOCALES:
+            with self.subTest(lang):
+                app = self.start(lang)
+                self.assertEqual((app.width, app.height), (700, 600))
+                hints = self.display.size_hints(app.window)
+                self.assertIn('minimum size: 700 by 600', hints)
+                self.assertIn('maximum size: 700 by 600', hints)
+                wait_until(lambda: app.stdout().count(b'\n') >= 1, 10, 'the locale line')
+                self.assertEqual(app.stdout().split(b'\n')[0], locale_line)
+                shot = self.display.screenshot('wine-labels-' + lang)
+                env = dict(app.env)
+                drawn_with = [WINE_RUN, BUTTON_PICTURE_EXE]
+                for button, left in BUTTON_LEFT.items():
+                    box = button_box(shot, app.x, app.y, left)
+                    self.assertEqual(box[:2], (left, BUTTON_TOP), button)
+                    other = ENGLISH if labels is CHINESE else CHINESE
+                    differing = pixels_differing(shot, app.x, app.y, box, (labels[button], other[button]), env,
+                                                 app.workdir, drawn_with, windows_path)
+                    self.assertEqual(differing[0], 0, '%s is not drawn as %r' % (button, labels[button]))
+                    self.assertGreater(differing[1], 0, button)
+                app.close()
+
+    def test_read_without_instrument_then_copy(self):
+        app = self.start()
+        app.press('read')
+        self.assertEqual(app.copy_until(b'Device not connected'), b'Device not connected')
+        self.display.screenshot('wine-device-not-connected')
+
+    def test_save_through_the_dialog_writes_the_linux_workbook(self):
+        text, cells = save_samples()['worked_example']
+        app = self.start()
+        self.display.set_clipboard(text.encode())
+        app.click(200, 150)
+        self.display.key('ctrl+v')
+        self.assertEqual(app.copy_until(text.encode()), text.encode())
+        app.press('save')
+        dialog = wait_until(lambda: app.windows('.'), 30, 'the save dialog')[0]
+        self.display.screenshot('wine-save-dialog')
+        target = os.path.join(app.workdir, 'worked_example')
+        self.display.type(windows_path(target))
+        self.display.key('Return')
+        saved = target + '.xls'  # the dialog adds the extension
+        wait_until(lambda: os.path.exists(saved) and not app.windows('.'), 30, saved)
+        del dialog
+        source, linux = os.path.join(app.workdir, 'text'), os.path.join(app.workdir, 'linux.xls')
+        with open(source, 'wb') as f:
+            f.write(text.encode())
+        subprocess.run([LINUX_SAVE_FROM_TEXT, source, linux], check=True, stdout=subprocess.DEVNULL)
+        with open(saved, 'rb') as a, open(linux, 'rb') as b:
+            self.assertTrue(a.read() == b.read(), 'the Windows workbook differs from the Linux one')
+        self.assertEqual(xlrd_problems(saved, 'sheet1', cells), [])
+
+    def test_closing_ends_the_process(self):
+        app = self.start()
+        self.display.request_close(app.window)
+        self.assertEqual(app.process.wait(30), 0)
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)
