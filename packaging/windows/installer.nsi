@@ -1,7 +1,8 @@
 ; Installer of Data Manage for one Windows user: no administrator rights,
 ; a Start-menu entry, an uninstaller, English and Chinese pages.
 ;   makensis -DVERSION=x.y.z -DSTAGE=dir -DICON=file.ico -DOUTFILE=setup.exe installer.nsi
-Unicode true
+; A 64-bit installer for a 64-bit program: it also runs where only 64-bit code can.
+Target amd64-unicode
 ManifestDPIAware true
 !include "MUI2.nsh"
 

@@ -162,6 +162,8 @@ void main_window_build()
     root = new RootWindow(on_closing);
     root->setWindowTitle(QStringLiteral("Data Manage"));
     root->setFixedSize(700, 600);
+    // Windows would otherwise keep a sizing border that sizes nothing.
+    root->setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     root->setWindowIcon(window_icon());
 
     menu = new QMenu(root);

@@ -6,19 +6,26 @@
 //   save_from_text TEXT.txt OUT.xls     (the text as UTF-8)
 //
 // Exit status 0 when the workbook was written; the reason otherwise on stderr.
+#include "app/standard_streams.h"
 #include "export/save_workbook.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <iostream>
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
+    // Qt's arguments, not argv: on Windows argv holds the paths in the ANSI
+    // code page, which cannot spell every name.
+    standard_streams_attach();
+    const QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 3) {
         std::cerr << "usage: save_from_text TEXT.txt OUT.xls\n";
         return 2;
     }
-    QFile in(QString::fromLocal8Bit(argv[1]));
+    QFile in(arguments[1]);
     if (!in.open(QIODevice::ReadOnly)) {
         std::cerr << in.errorString().toStdString() << '\n';
         return 2;
@@ -27,7 +34,7 @@ int main(int argc, char **argv)
     const auto size = in.size();
     const uchar *bytes = size > 0 ? in.map(0, size) : nullptr;
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(bytes), bytes ? size : 0);
-    const save_outcome outcome = save_text_as_workbook(text, QString::fromLocal8Bit(argv[2]), std::cout);
+    const save_outcome outcome = save_text_as_workbook(text, arguments[2], std::cout);
     if (!outcome.written)
         std::cerr << outcome.failure.toStdString() << '\n';
     return outcome.written ? 0 : 1;

@@ -161,6 +161,8 @@ void test_save_command::failed_save_tells_the_user()
 
 void test_save_command::dialog_settings()
 {
+    if (QSysInfo::productType() == "windows")
+        QSKIP("Windows' own dialog answers only when a user works it: the wine window test saves through it");
     with_dialog([](QFileDialog *dialog) {
         QCOMPARE(dialog->parentWidget(), window);
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
@@ -177,6 +179,8 @@ void test_save_command::dialog_settings()
 
 void test_save_command::dialog_adds_the_suffix()
 {
+    if (QSysInfo::productType() == "windows")
+        QSKIP("Windows' own dialog answers only when a user works it: the wine window test saves through it");
     const QString folder_path = folder.path();
     const QString chosen = with_dialog([folder_path](QFileDialog *dialog) {
         dialog->selectFile(folder_path + QStringLiteral("/measured"));

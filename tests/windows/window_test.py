@@ -28,6 +28,17 @@ LINUX_SAVE_FROM_TEXT = os.environ.get('LINUX_SAVE_FROM_TEXT', '')
 LOCALES = [('zh_CN.UTF-8', b"('zh_CN', 'cp936')", CHINESE), ('en_US.UTF-8', b"('en_US', 'cp1252')", ENGLISH)]
 
 
+MWM_FUNC_RESIZE, MWM_FUNC_MAXIMIZE, MWM_FUNC_CLOSE = 0x2, 0x10, 0x20
+
+
+def motif_functions(display, window):
+    """The functions that the window's _MOTIF_WM_HINTS grant."""
+    hints = display.run('xprop', '-id', str(window), '_MOTIF_WM_HINTS').decode()
+    flags, functions = (int(v, 16) for v in hints.split('=')[1].split(',')[:2])
+    assert flags & 1, hints
+    return functions
+
+
 def windows_path(path):
     return 'Z:' + os.path.abspath(path).replace('/', '\\')
 
@@ -55,8 +66,9 @@ class WineApp(harness.App):
         found = self.display.visible_windows('--name', '^Data Manage$')
         return found[0] if found else None
 
-    def windows(self, name=''):
-        return [w for w in self.display.visible_windows('--name', name) if w != self.window]
+    def windows(self):
+        """Its other windows; without a window manager, wine names no dialog."""
+        return [w for w in self.display.visible_windows('--class', '.') if w != self.window]
 
 
 class WineWindowTest(unittest.TestCase):
@@ -84,9 +96,11 @@ class WineWindowTest(unittest.TestCase):
             with self.subTest(lang):
                 app = self.start(lang)
                 self.assertEqual((app.width, app.height), (700, 600))
-                hints = self.display.size_hints(app.window)
-                self.assertIn('minimum size: 700 by 600', hints)
-                self.assertIn('maximum size: 700 by 600', hints)
+                # wine tells a window manager what the Windows frame allows:
+                # move, minimize and close, neither resize nor maximize.
+                functions = motif_functions(self.display, app.window)
+                self.assertEqual(functions & (MWM_FUNC_RESIZE | MWM_FUNC_MAXIMIZE), 0, hex(functions))
+                self.assertTrue(functions & MWM_FUNC_CLOSE)
                 wait_until(lambda: app.stdout().count(b'\n') >= 1, 10, 'the locale line')
                 self.assertEqual(app.stdout().split(b'\n')[0], locale_line)
                 shot = self.display.screenshot('wine-labels-' + lang)
@@ -110,20 +124,26 @@ class WineWindowTest(unittest.TestCase):
 
     def test_save_through_the_dialog_writes_the_linux_workbook(self):
         text, cells = save_samples()['worked_example']
+        # Pasted, the text comes through Windows' clipboard, where a line
+        # ends in CR LF and reads back as LF: the instrument's CRs do not
+        # take this way, so the text has none.
+        text = text.replace('\r\n', '\n')
         app = self.start()
         self.display.set_clipboard(text.encode())
         app.click(200, 150)
         self.display.key('ctrl+v')
         self.assertEqual(app.copy_until(text.encode()), text.encode())
         app.press('save')
-        dialog = wait_until(lambda: app.windows('.'), 30, 'the save dialog')[0]
-        self.display.screenshot('wine-save-dialog')
+        dialog = wait_until(app.windows, 30, 'the save dialog')[0]
+        # The keyboard follows the pointer here; the dialog starts in its file name box.
+        x, y, width, height = self.display.geometry(dialog)
+        self.display.xdotool('mousemove', str(x + width // 2), str(y + height // 2))
         target = os.path.join(app.workdir, 'worked_example')
         self.display.type(windows_path(target))
+        self.display.screenshot('wine-save-dialog')
         self.display.key('Return')
         saved = target + '.xls'  # the dialog adds the extension
-        wait_until(lambda: os.path.exists(saved) and not app.windows('.'), 30, saved)
-        del dialog
+        wait_until(lambda: os.path.exists(saved) and not app.windows(), 30, saved)
         source, linux = os.path.join(app.workdir, 'text'), os.path.join(app.workdir, 'linux.xls')
         with open(source, 'wb') as f:
             f.write(text.encode())
