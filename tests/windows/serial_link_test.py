@@ -18,7 +18,8 @@ WINE_RUN = os.environ.get('WINE_RUN', '')
 TEST_COM_WINE = os.environ.get('TEST_COM_WINE', '')
 INSTRUMENT_SIM = os.environ.get('INSTRUMENT_SIM', '')
 PORT = 'COM5'
-OPTIONS = ['--records', '300', '--crlf', '--chinese-title', '--piece', '61']
+# bench/windows asks for a burst of a full memory instead.
+OPTIONS = os.environ.get('DM_SIM_OPTIONS', '--records 300 --crlf --chinese-title --piece 61').split()
 
 
 def windows_path(path):

@@ -7,6 +7,7 @@
 // libserialport's on Windows, unchanged.
 #include "app/window_fixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
@@ -62,8 +63,12 @@ private slots:
         main_window_build();
         const Window w = find_window();
         QVERIFY(w.root);
+        QElapsedTimer read_time;
+        read_time.start();
         QTest::mouseClick(w.button1, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(text_whole(), expected, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(text_whole(), expected, 300000);
+        // For bench/windows: the whole download as the user waits for it.
+        qInfo("Read to the last line shown: %lld ms for %lld lines", read_time.elapsed(), expected.count('\n'));
         main_window_destroy();
     }
 };
