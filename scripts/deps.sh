@@ -19,4 +19,6 @@ BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev libgl1-mesa-dev libserial
 TEST_PACKAGES=(xvfb xauth x11-utils xdotool xclip python3 python3-xlrd libreoffice-calc-nogui
                fonts-noto-cjk imagemagick clang libclang-rt-14-dev util-linux
                libspreadsheet-writeexcel-perl)
+# scripts/package, and the checks of the package it makes.
+PACKAGE_PACKAGES=(dpkg-dev file lintian desktop-file-utils man-db udev)
 BENCH_PACKAGES=(libbenchmark-dev libspreadsheet-writeexcel-perl)

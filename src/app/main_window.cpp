@@ -203,6 +203,9 @@ void main_window_destroy()
 int app_main(int argc, char **argv)
 {
     QApplication application(argc, argv);
+    // Ties the window to the installed menu entry, whose icon Wayland shows
+    // instead of the window's own.
+    QGuiApplication::setDesktopFileName(QStringLiteral("datamanage"));
     main_window_build();
     const int status = application.exec();
     main_window_destroy();

@@ -1,4 +1,5 @@
 #include "com/port_access.h"
+#include "com/port_permission.h"
 
 #include <libserialport.h>
 
@@ -68,7 +69,13 @@ void *open(const std::string &device)
     if (sp_get_port_by_name(device.c_str(), &port) != SP_OK)
         return nullptr;
     if (sp_open(port, SP_MODE_READ_WRITE) != SP_OK) {
+        // Taken at once: freeing the port may change the system's error number.
+        const int os_error = sp_last_error_code();
         sp_free_port(port);
+        // The window can only say "Device not connected"; a refused port has a
+        // remedy the user should learn of.
+        if (const std::string advice = port_permission_advice(device, os_error); !advice.empty())
+            std::fprintf(stderr, "%s\n", advice.c_str());
         return nullptr;
     }
     if (!configure(port)) {

@@ -12,6 +12,7 @@ USB_NS, BUTTON_PICTURE and E2E_ARTIFACTS (where screenshots go).
 """
 import ctypes
 import os
+import pwd
 import re
 import select
 import shutil
@@ -246,9 +247,10 @@ class Simulator:
 
 class App:
     """The program in its window. `locale_env` gives the locale variables;
-    LC_ALL, LC_CTYPE, LANG and LANGUAGE are otherwise unset."""
+    LC_ALL, LC_CTYPE, LANG and LANGUAGE are otherwise unset. With `user` (a
+    name) the program runs as that user, in no supplementary group."""
 
-    def __init__(self, display, namespace, workdir, locale_env=None):
+    def __init__(self, display, namespace, workdir, locale_env=None, user=None):
         self.display = display
         self.env = {k: v for k, v in display.env.items() if k not in ('LC_ALL', 'LC_CTYPE', 'LANG', 'LANGUAGE')}
         self.env.update({'LC_ALL': 'C.UTF-8'} if locale_env is None else locale_env)
@@ -256,8 +258,19 @@ class App:
         self.workdir = workdir
         self.stdout_path = os.path.join(workdir, 'stdout')
         self.stderr_path = os.path.join(workdir, 'stderr')
+        command = [DATAMANAGE]
+        if user:
+            entry = pwd.getpwnam(user)
+            # Its own runtime folder, which Qt wants to be the user's.
+            runtime = os.path.join(workdir, 'runtime-' + user)
+            os.mkdir(runtime, 0o700)
+            os.chown(runtime, entry.pw_uid, entry.pw_gid)
+            os.chmod(workdir, 0o755)
+            self.env['XDG_RUNTIME_DIR'] = runtime
+            command = ['setpriv', '--reuid=%d' % entry.pw_uid, '--regid=%d' % entry.pw_gid, '--clear-groups',
+                       '--'] + command
         with open(self.stdout_path, 'wb') as out, open(self.stderr_path, 'wb') as err:
-            self.process = subprocess.Popen(namespace.command(DATAMANAGE), cwd=workdir, env=self.env,
+            self.process = subprocess.Popen(namespace.command(*command), cwd=workdir, env=self.env,
                                             stdout=out, stderr=err, preexec_fn=_end_with_the_harness)
         self.window = wait_until(self._find_window, 20, 'the main window')
         self.x, self.y, self.width, self.height = display.geometry(self.window)

@@ -1,5 +1,7 @@
 #!/usr/bin/python3
 """Read, Copy and closing, with the simulated instrument as the USB port."""
+import grp
+import os
 import subprocess
 import time
 import unittest
@@ -42,6 +44,29 @@ class DownloadTest(E2ETest):
                 self.display.screenshot('not-connected-' + name.replace(' ', '-'))
                 self.assertEqual(NO_PORTS_LINE in app.stdout(), no_ports_line)
                 app.close()
+
+    def test_read_of_a_port_the_user_may_not_open(self):
+        # As on a stock system: the port belongs to root and dialout, and the
+        # user, not root, is in neither.
+        ns = self.namespace()
+        received = os.path.join(self.workdir(), 'received')
+        sim = self.simulator(['--records', '3', '--rx-log', received])
+        dialout = grp.getgrnam('dialout').gr_gid
+        os.chown(sim.slave, 0, dialout)
+        os.chmod(sim.slave, 0o660)
+        ns.plug('ttyACM0', sim.slave)
+        app = self.start(ns, user='nobody')
+        app.press('read')
+        self.assertEqual(app.copy(), b'Device not connected')
+        self.display.screenshot('not-connected-permission-denied')
+        advice = [line for line in app.stderr().splitlines() if '/dev/ttyACM0' in line]
+        self.assertEqual(len(advice), 1, app.stderr())
+        self.assertTrue(advice[0].startswith('Cannot open /dev/ttyACM0: permission denied.'), advice[0])
+        self.assertIn('udev rule (70-datamanage.rules)', advice[0])
+        self.assertIn('sudo usermod -aG dialout $USER', advice[0])
+        # Refused before a byte was sent.
+        with open(received, 'rb') as log:
+            self.assertEqual(log.read(), b'')
 
     def test_hang_up_mid_answer_then_back_under_another_port_name(self):
         first = ['--records', '100', '--hangup-after', '40']
