@@ -116,14 +116,29 @@ private slots:
         QTest::newRow("zh_CN from LANG") << QByteArray() << QByteArray("zh_CN.GB2312") << "('zh_CN', 'GB2312')"
                                          << chinese;
         QTest::newRow("zh_TW") << QByteArray("zh_TW.UTF-8") << QByteArray() << "('zh_TW', 'UTF-8')" << english;
-        QTest::newRow("zh_cn lower case") << QByteArray("zh_cn.UTF-8") << QByteArray() << "('zh_cn', 'UTF-8')"
+        // Locale names are case-sensitive: the system knows no "zh_cn".
+        QTest::newRow("zh_cn lower case") << QByteArray("zh_cn.UTF-8") << QByteArray() << "('zh_cn', None)"
                                           << english;
         QTest::newRow("en_US") << QByteArray("en_US.UTF-8") << QByteArray() << "('en_US', 'UTF-8')" << english;
         QTest::newRow("C") << QByteArray("C") << QByteArray() << "(None, None)" << english;
         QTest::newRow("POSIX") << QByteArray("POSIX") << QByteArray() << "(None, None)" << english;
         QTest::newRow("unset") << QByteArray() << QByteArray() << "(None, None)" << english;
         QTest::newRow("LC_ALL wins over LANG") << QByteArray("en_GB.ISO-8859-1") << QByteArray("zh_CN.UTF-8")
-                                               << "('en_GB', 'ISO-8859-1')" << english;
+                                               << "('en_GB', 'ISO8859-1')" << english;
+        // The encoding the locale uses, whether or not it is installed here,
+        // under its usual name rather than as the name spells it.
+        QTest::newRow("zh_CN without encoding") << QByteArray() << QByteArray("zh_CN") << "('zh_CN', 'GB2312')"
+                                                << chinese;
+        QTest::newRow("zh_CN.utf8") << QByteArray() << QByteArray("zh_CN.utf8") << "('zh_CN', 'UTF-8')" << chinese;
+        QTest::newRow("zh_CN.gbk") << QByteArray("zh_CN.gbk") << QByteArray() << "('zh_CN', 'GBK')" << chinese;
+        QTest::newRow("en_US without encoding") << QByteArray("en_US") << QByteArray() << "('en_US', 'ISO8859-1')"
+                                                << english;
+        QTest::newRow("modifier") << QByteArray("de_DE@euro") << QByteArray() << "('de_DE', 'ISO8859-15')" << english;
+        QTest::newRow("C.UTF-8") << QByteArray("C.UTF-8") << QByteArray() << "(None, 'UTF-8')" << english;
+        QTest::newRow("C.utf8, installed") << QByteArray("C.utf8") << QByteArray() << "(None, 'UTF-8')" << english;
+        QTest::newRow("unknown to the system") << QByteArray("xx_YY") << QByteArray() << "('xx_YY', None)" << english;
+        QTest::newRow("encoding unknown to the system") << QByteArray("zh_CN.nonsense") << QByteArray()
+                                                        << "('zh_CN', None)" << chinese;
     }
 
     void labels()
