@@ -15,7 +15,8 @@ need_packages() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 }
 
-BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev libgl1-mesa-dev libserialport-dev)
+# locales: its list of supported locales tells the program a locale's encoding.
+BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev libgl1-mesa-dev libserialport-dev locales)
 TEST_PACKAGES=(xvfb xauth x11-utils xdotool xclip python3 python3-xlrd libreoffice-calc-nogui
                fonts-noto-cjk imagemagick clang libclang-rt-14-dev util-linux
                libspreadsheet-writeexcel-perl)

@@ -49,6 +49,8 @@ run_case() {
 }
 
 run_case "burst: title + 65,535 records, no pauses" "--records 65535" --mode burst --lines 65536
+# Every carriage return is shown by a stand-in character of its own format.
+run_case "burst, CR LF line ends" "--records 65535 --crlf" --mode burst --lines 65536
 run_case "instrument line rate (10,836 characters/s), 2,000 records" "--records 2000 --rate 10836" \
   --mode rate --lines 2001
 run_case "idle, port closed" "--records 0" --mode idle-closed --seconds 10

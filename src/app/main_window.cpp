@@ -84,6 +84,9 @@ QPushButton *make_button(const char *label, int x, void (*command)(), const char
 {
     auto *button = new QPushButton(QString::fromUtf8(label), root);
     button->setObjectName(QString::fromLatin1(name));
+    // The keyboard belongs to the text area: a clicked button that kept it
+    // would take the next Space as another press. Tab still reaches it.
+    button->setFocusPolicy(Qt::TabFocus);
     size_button(button);
     button->move(x, 550);
     QObject::connect(button, &QPushButton::clicked, root, guarded(name, command));
@@ -123,7 +126,7 @@ void text_clear()
 
 void text_append(const QString &text) { text_feed_append(text); }
 
-QString text_whole() { return T ? from_shown(T->document()->toRawText()) : QString(); }
+QString text_whole() { return T ? whole_text(T->document()) : QString(); }
 
 QWidget *main_window() { return root; }
 

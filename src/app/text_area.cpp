@@ -7,20 +7,60 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-QString to_shown(QString text) { return text.replace(QChar('\r'), CR_STAND_IN); }
+#include <algorithm>
 
-QString from_shown(QString raw)
+namespace {
+
+// The mark is an object type of its own rather than any other property:
+// text typed next to a character takes over that character's format, but
+// Qt leaves the object type out of it. So the mark never spreads to what the
+// user types, while undo and redo bring it back with the character itself.
+constexpr int carriage_return_object = QTextFormat::UserObject + 0x0D;
+
+bool is_stand_in(const QTextCharFormat &format) { return format.objectType() == carriage_return_object; }
+
+// Inserts at `cursor` (replacing its selection), each '\r' as a stand-in.
+void insert_keeping_cr(QTextCursor &cursor, QStringView text)
 {
-    // toRawText() gives U+2029 for each block break; typed Shift+Enter gives
-    // U+2028, which the user also sees as a line break.
-    for (QChar &c : raw) {
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
-            c = QChar('\n');
-        else if (c == CR_STAND_IN)
-            c = QChar('\r');
+    QTextCharFormat plain = cursor.charFormat();
+    plain.clearProperty(QTextFormat::ObjectType);
+    QTextCharFormat stand_in = plain;
+    stand_in.setObjectType(carriage_return_object);
+    qsizetype start = 0;
+    for (qsizetype cr; (cr = text.indexOf(u'\r', start)) >= 0; start = cr + 1) {
+        if (cr > start)
+            cursor.insertText(text.sliced(start, cr - start).toString(), plain);
+        cursor.insertText(QString(CR_STAND_IN), stand_in);
     }
-    return raw;
+    if (start < text.size() || text.isEmpty())
+        cursor.insertText(text.sliced(start).toString(), plain);
 }
+
+} // namespace
+
+QString text_between(const QTextDocument *document, int from, int to)
+{
+    // One character per position, U+2029 for each line break.
+    QString text = document->toRawText().mid(from, to - from);
+    if (text.contains(CR_STAND_IN)) {
+        for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() < to;
+             block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (!is_stand_in(fragment.charFormat()))
+                    continue;
+                const int end = std::min(fragment.position() + fragment.length(), to);
+                for (int at = std::max(fragment.position(), from); at < end; ++at)
+                    if (text[at - from] == CR_STAND_IN)
+                        text[at - from] = u'\r';
+            }
+        }
+    }
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
+QString whole_text(const QTextDocument *document) { return text_between(document, 0, document->characterCount() - 1); }
 
 TextArea::TextArea(QMenu *popup, QWidget *parent) : QPlainTextEdit(parent), popup(popup) {}
 
@@ -37,10 +77,40 @@ void TextArea::mousePressEvent(QMouseEvent *event)
 // The popup menu replaces the editor's own context menu.
 void TextArea::contextMenuEvent(QContextMenuEvent *event) { event->accept(); }
 
+// Shift+Enter would insert U+2028, a line break on the screen that is no line
+// feed in the text: it breaks the line as Enter does.
+void TextArea::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers().testFlag(Qt::ShiftModifier)) {
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier, event->text(),
+                        event->isAutoRepeat(), ushort(event->count()));
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+// Copy, cut, drag and the X11 selection all take their data from here. Plain
+// text only: Qt's own HTML of the selection would carry the stand-ins.
+QMimeData *TextArea::createMimeDataFromSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    auto *data = new QMimeData;
+    data->setText(text_between(document(), cursor.selectionStart(), cursor.selectionEnd()));
+    return data;
+}
+
 void TextArea::insertFromMimeData(const QMimeData *source)
 {
-    if (source->hasText())
-        textCursor().insertText(to_shown(source->text()));
+    if (!source->hasText())
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    insert_keeping_cr(cursor, source->text());
+    cursor.endEditBlock();
+    ensureCursorVisible();
 }
 
 void append_shown(QPlainTextEdit *area, const QString &text)
@@ -48,6 +118,6 @@ void append_shown(QPlainTextEdit *area, const QString &text)
     QTextCursor end(area->document());
     end.movePosition(QTextCursor::End);
     end.beginEditBlock();
-    end.insertText(to_shown(text));
+    insert_keeping_cr(end, text);
     end.endEditBlock();
 }

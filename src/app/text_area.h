@@ -1,18 +1,16 @@
 #pragma once
 // The text area: a plain text editor that keeps carriage returns. Qt's text
 // widgets turn every '\r' into a line break, so a carriage return is held as a
-// visible stand-in and turned back on every read of the whole text.
+// visible stand-in, U+21B5, whose character format marks it. A U+21B5 that the
+// user types or pastes carries no mark: it stays a U+21B5 on every way out
+// (whole text, copy, cut, drag), and a carriage return stays a carriage return.
 #include <QPlainTextEdit>
 
 class QMenu;
 
-// U+21B5, a return arrow: fonts that come with any Qt installation draw it,
-// where U+240D (SYMBOL FOR CARRIAGE RETURN) showed as a missing glyph.
+// A return arrow: fonts that come with any Qt installation draw it, where
+// U+240D (SYMBOL FOR CARRIAGE RETURN) showed as a missing glyph.
 inline constexpr QChar CR_STAND_IN = QChar(0x21B5);
-
-// Text as it is to be put into the widget / as read back from its document.
-QString to_shown(QString text);
-QString from_shown(QString raw);
 
 class TextArea : public QPlainTextEdit {
 public:
@@ -21,11 +19,20 @@ public:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
     QMenu *popup;
 };
+
+// The characters between two positions of `document`, as the user put them
+// in: a line break as '\n', a stand-in as '\r'.
+QString text_between(const QTextDocument *document, int from, int to);
+
+// Every character of `document`, with no line end of the widget's own.
+QString whole_text(const QTextDocument *document);
 
 // Appends at the end of `area` in one edit block, leaving the view where it is.
 void append_shown(QPlainTextEdit *area, const QString &text);

@@ -12,10 +12,12 @@ namespace {
 struct Handle {
     void *port = nullptr;
     bool open = false;
+    std::uint64_t connection = 0;
 };
 
 const PortAccess *access = &libserialport_access();
 Handle ser;
+std::uint64_t connections_opened = 0;  // guarded by ser_lock
 std::mutex ser_lock;
 
 } // namespace
@@ -63,7 +65,7 @@ int com_init()
         return 0;
     if (ser.port)
         access->release(ser.port);
-    ser = {opened, true};
+    ser = {opened, true, ++connections_opened};
     return 1;
 }
 
@@ -87,9 +89,11 @@ void com_write(const std::string &sData)
         com_init();
 }
 
-std::string com_read()
+std::string com_read(std::uint64_t *connection)
 {
     std::lock_guard lock(ser_lock);
+    if (connection)
+        *connection = ser.connection;
     if (!ser.open)
         return {};
     const int count = access->waiting(ser.port);

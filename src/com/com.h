@@ -3,6 +3,7 @@
 // the instrument's line settings, writes, hands out waiting bytes and closes.
 // Every failure of the port stays inside: callers see 1/0, empty text or
 // empty bytes. Safe to call from the GUI thread and the receive loop at once.
+#include <cstdint>
 #include <string>
 
 struct PortAccess;
@@ -23,8 +24,11 @@ void com_close();
 // Sends the bytes in one write; on failure reconnects once and drops them.
 void com_write(const std::string &sData);
 
-// All bytes waiting now, possibly none; never waits for more.
-std::string com_read();
+// All bytes waiting now, possibly none; never waits for more. When
+// `connection` is given it receives the number of the connection that the
+// port handle belongs to: each successful open starts a new one, numbered
+// from 1 (0 before the first open). Bytes and number are taken together.
+std::string com_read(std::uint64_t *connection = nullptr);
 
 // Replaces the system's serial ports (tests); nullptr restores libserialport.
 // Only while no other thread uses the link.

@@ -1,6 +1,7 @@
 #include "export/save.h"
 
 #include "app/main_window.h"
+#include "export/all_files_filter.h"
 #include "export/save_workbook.h"
 
 #include <QFileDialog>
@@ -26,7 +27,7 @@ QString read_file_name()
     QFileDialog dialog(main_window());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("xls"));
-    dialog.setNameFilters({QStringLiteral("表格文件 (*.xls)"), QStringLiteral("all files (*.*)")});
+    dialog.setNameFilters({QStringLiteral("表格文件 (*.xls)"), all_files_filter()});
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);

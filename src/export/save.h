@@ -7,8 +7,8 @@
 void save_to_file();
 
 // The save-file dialog over the main window: default suffix "xls", the
-// filters "表格文件 (*.xls)" then "all files (*.*)". The chosen path, or empty
-// text when the user cancels.
+// filters "表格文件 (*.xls)" then "all files" (every file). The chosen path, or
+// empty text when the user cancels.
 QString read_file_name();
 
 // Tests put their own functions in place of the dialog and of the message

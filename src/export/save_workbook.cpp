@@ -53,6 +53,11 @@ QString shortened(QStringView text)
 
 std::optional<QString> write_titles(xls_workbook &book, QStringView line)
 {
+    // The carriage return of a CR LF line end stays in the text, but in the
+    // third title it would be a line break in the header, and part of the name
+    // for whatever reads the workbook.
+    if (line.endsWith(u'\r'))
+        line.chop(1);
     QStringView titles[3];
     if (!three_fields(line, titles))
         return std::nullopt;
@@ -85,6 +90,11 @@ std::optional<QString> write_record(xls_workbook &book, int row, QStringView (&f
 std::optional<QString> write_file(const QString &path, const xls_workbook &book)
 {
     QSaveFile file(path);
+    // The workbook replaces the file at once, through a new file beside it.
+    // Where the folder refuses that new file but the file itself may be
+    // written, it is written in place: the user's choice is honoured, but a
+    // failure part-way then leaves the file damaged.
+    file.setDirectWriteFallback(true);
     // A short write is not yet a failure: only the next write after it gets
     // the system's error (a full disk, say), which the user is then told.
     const auto put = [&file](std::string_view bytes) {
@@ -146,7 +156,7 @@ std::variant<xls_workbook, QString> workbook_from_text(const QString &text, std:
 save_outcome save_text_as_workbook(const QString &text, const QString &path, std::ostream &out)
 {
     if (text.isEmpty())
-        return {};
+        return {false, QStringLiteral("There is nothing to save: the text is empty.")};
     auto book = workbook_from_text(text, out);
     if (auto *failure = std::get_if<QString>(&book))
         return {false, *failure};

@@ -1,7 +1,8 @@
 #pragma once
 // What Save does with the text once the user has chosen a file: the records
 // become the rows of the worksheet "sheet1", and the workbook replaces the
-// file only when it is complete. Needs no window.
+// file only when it is complete (or, where the folder allows no new file, in
+// place). Needs no window.
 #include "xls/xls_writer.h"
 
 #include <QString>
@@ -11,8 +12,7 @@
 
 struct save_outcome {
     bool written = false;
-    // Why nothing was written, for the user; empty when there was nothing to
-    // write (an empty text) or the file was written.
+    // Why nothing was written, for the user; empty when the file was written.
     QString failure;
 };
 
@@ -21,6 +21,8 @@ struct save_outcome {
 // Line numbers in failures count from 1, as the user sees the lines.
 std::variant<xls_workbook, QString> workbook_from_text(const QString &text, std::ostream &out);
 
-// Nothing for an empty text; else the same, then the workbook written to
-// `path`, replacing the file only once it is complete.
+// A failure for an empty text; else the same, then the workbook written to
+// `path`, replacing the file only once it is complete. Where the folder
+// refuses a new file beside the target but the target itself is writable,
+// the workbook is written into it in place, without that guarantee.
 save_outcome save_text_as_workbook(const QString &text, const QString &path, std::ostream &out);

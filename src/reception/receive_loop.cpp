@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -39,8 +40,19 @@ void read_datax()
 {
     std::string buffer;
     std::vector<std::string> lines;
+    std::uint64_t connection = 0;
     for (;;) {
-        const std::string piece = com_read();
+        std::uint64_t came_on = 0;
+        const std::string piece = com_read(&came_on);
+        if (came_on != connection) {
+            // The port was opened anew (a Read): what is left of a line from
+            // the old connection would be glued to the new answer's first line.
+            if (!buffer.empty())
+                std::fprintf(stderr, "receive: %zu bytes of an unfinished line from the previous connection dropped\n",
+                             buffer.size());
+            buffer.clear();
+            connection = came_on;
+        }
         if (piece.empty()) {
             if (sleep_or_stop())
                 return;

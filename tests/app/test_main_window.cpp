@@ -1,5 +1,6 @@
 // The main window offscreen: layout, labels, menu, Read, Copy, Clear, closing
 // and appends from other threads, over scripted serial ports.
+#include "export/save.h"
 #include "support/capture_stdout.h"
 #include "window_fixture.h"
 
@@ -14,6 +15,23 @@
 namespace {
 
 const PortListEntry instrument{"/dev/ttyACM0", "USB VID:PID=0483:5740 SER=1"};
+const QChar arrow(0x21B5);  // what the area shows for a carriage return, and a character of its own
+
+QString dialog_cancelled() { return {}; }
+
+// A key that produces `text`, whatever key that takes on a keyboard.
+void type(QWidget *widget, const QString &text)
+{
+    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text, Qt::NoModifier);
+}
+
+void put_cursor(QPlainTextEdit *area, int position, int anchor = -1)
+{
+    QTextCursor cursor = area->textCursor();
+    cursor.setPosition(anchor < 0 ? position : anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    area->setTextCursor(cursor);
+}
 
 void set_locale(const char *lc_all, const char *lc_ctype, const char *lang)
 {
@@ -98,14 +116,29 @@ private slots:
         QTest::newRow("zh_CN from LANG") << QByteArray() << QByteArray("zh_CN.GB2312") << "('zh_CN', 'GB2312')"
                                          << chinese;
         QTest::newRow("zh_TW") << QByteArray("zh_TW.UTF-8") << QByteArray() << "('zh_TW', 'UTF-8')" << english;
-        QTest::newRow("zh_cn lower case") << QByteArray("zh_cn.UTF-8") << QByteArray() << "('zh_cn', 'UTF-8')"
+        // Locale names are case-sensitive: the system knows no "zh_cn".
+        QTest::newRow("zh_cn lower case") << QByteArray("zh_cn.UTF-8") << QByteArray() << "('zh_cn', None)"
                                           << english;
         QTest::newRow("en_US") << QByteArray("en_US.UTF-8") << QByteArray() << "('en_US', 'UTF-8')" << english;
         QTest::newRow("C") << QByteArray("C") << QByteArray() << "(None, None)" << english;
         QTest::newRow("POSIX") << QByteArray("POSIX") << QByteArray() << "(None, None)" << english;
         QTest::newRow("unset") << QByteArray() << QByteArray() << "(None, None)" << english;
         QTest::newRow("LC_ALL wins over LANG") << QByteArray("en_GB.ISO-8859-1") << QByteArray("zh_CN.UTF-8")
-                                               << "('en_GB', 'ISO-8859-1')" << english;
+                                               << "('en_GB', 'ISO8859-1')" << english;
+        // The encoding the locale uses, whether or not it is installed here,
+        // under its usual name rather than as the name spells it.
+        QTest::newRow("zh_CN without encoding") << QByteArray() << QByteArray("zh_CN") << "('zh_CN', 'GB2312')"
+                                                << chinese;
+        QTest::newRow("zh_CN.utf8") << QByteArray() << QByteArray("zh_CN.utf8") << "('zh_CN', 'UTF-8')" << chinese;
+        QTest::newRow("zh_CN.gbk") << QByteArray("zh_CN.gbk") << QByteArray() << "('zh_CN', 'GBK')" << chinese;
+        QTest::newRow("en_US without encoding") << QByteArray("en_US") << QByteArray() << "('en_US', 'ISO8859-1')"
+                                                << english;
+        QTest::newRow("modifier") << QByteArray("de_DE@euro") << QByteArray() << "('de_DE', 'ISO8859-15')" << english;
+        QTest::newRow("C.UTF-8") << QByteArray("C.UTF-8") << QByteArray() << "(None, 'UTF-8')" << english;
+        QTest::newRow("C.utf8, installed") << QByteArray("C.utf8") << QByteArray() << "(None, 'UTF-8')" << english;
+        QTest::newRow("unknown to the system") << QByteArray("xx_YY") << QByteArray() << "('xx_YY', None)" << english;
+        QTest::newRow("encoding unknown to the system") << QByteArray("zh_CN.nonsense") << QByteArray()
+                                                        << "('zh_CN', None)" << chinese;
     }
 
     void labels()
@@ -207,7 +240,123 @@ private slots:
         QTest::keyClicks(w.T, "1,2,3");
         QTest::keyClick(w.T, Qt::Key_Return);
         QTest::keyClicks(w.T, "4");
-        QCOMPARE(text_whole(), QString("1,2,3\n4"));
+        QTest::keyClick(w.T, Qt::Key_Return, Qt::ShiftModifier);  // a line break like any other
+        QTest::keyClicks(w.T, "5");
+        QCOMPARE(text_whole(), QString("1,2,3\n4\n5"));
+    }
+
+    void text_leaves_as_it_came_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("CR alone") << QString("a\rb");
+        QTest::newRow("CR LF") << QString("No.,H,D\r\n1,2.5,3\r\n");
+        QTest::newRow("CR at the end") << QString("11.444\r");
+        QTest::newRow("U+21B5 of its own") << QString("11.444") + arrow;
+        QTest::newRow("CR and U+21B5 next to each other") << QString("\r") + arrow + arrow + "\r\r" + arrow;
+        QTest::newRow("NBSP") << QString::fromUtf8("1\u00A0,2, 3\u00A0\n");
+        QTest::newRow("U+2028") << QString::fromUtf8("a\u2028b\u2028");
+        QTest::newRow("Chinese, empty lines") << QString::fromUtf8("\n\n点号,高程,距离\r\n\n");
+    }
+
+    // Every way out of the area gives the characters it holds: Ctrl+C and
+    // Ctrl+X of a selection (drag and the X11 selection take the same data),
+    // and the Copy command, after an append or a paste.
+    void text_leaves_as_it_came()
+    {
+        QFETCH(QString, text);
+        build();
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        w.T->setFocus();
+
+        text_append(text);
+        QCOMPARE(text_whole(), text);
+        QTest::keySequence(w.T, QKeySequence::SelectAll);
+        QTest::keySequence(w.T, QKeySequence::Copy);
+        QCOMPARE(clipboard->text(), text);
+        QCOMPARE(clipboard->mimeData()->formats(), QStringList{"text/plain"});
+
+        clipboard->setText("earlier content");
+        capture_stdout([&] { QTest::mouseClick(w.button2, Qt::LeftButton); });
+        QCOMPARE(clipboard->text(), text);
+
+        QTest::keySequence(w.T, QKeySequence::SelectAll);
+        QTest::keySequence(w.T, QKeySequence::Cut);
+        QCOMPARE(clipboard->text(), text);
+        QCOMPARE(text_whole(), QString());
+
+        // Pasted back, also into the middle of a line, and copied again.
+        QTest::keyClicks(w.T, "<>");
+        QTest::keyClick(w.T, Qt::Key_Left);
+        QTest::keySequence(w.T, QKeySequence::Paste);
+        QCOMPARE(text_whole(), "<" + text + ">");
+        put_cursor(w.T, 1 + int(text.size()), 1);
+        QTest::keySequence(w.T, QKeySequence::Copy);
+        QCOMPARE(clipboard->text(), text);
+        clipboard->setText("earlier content");
+        QTest::keySequence(w.T, QKeySequence::Undo);
+        QTest::keySequence(w.T, QKeySequence::Redo);
+        const std::string printed = capture_stdout([&] { QTest::mouseClick(w.button2, Qt::LeftButton); });
+        QCOMPARE(clipboard->text(), "<" + text + ">");
+        QCOMPARE(QString::fromStdString(printed), "<" + text + ">\n");
+    }
+
+    // Typed text takes on its neighbour's format; a U+21B5 typed next to, or
+    // over, the stand-in of a carriage return must not become one.
+    void typing_next_to_a_carriage_return()
+    {
+        build();
+        w.T->setFocus();
+        text_append("1\r");
+        type(w.T, arrow);  // at the end, right after the stand-in
+        QCOMPARE(text_whole(), "1\r" + QString(arrow));
+        put_cursor(w.T, 1);  // right before it
+        type(w.T, arrow);
+        QCOMPARE(text_whole(), "1" + QString(arrow) + "\r" + arrow);
+        put_cursor(w.T, 3, 2);  // the stand-in selected, typed over
+        type(w.T, arrow);
+        QCOMPARE(text_whole(), "1" + QString(arrow) + arrow + arrow);
+        QTest::keySequence(w.T, QKeySequence::Undo);
+        QCOMPARE(text_whole(), "1" + QString(arrow) + "\r" + arrow);
+        QTest::keySequence(w.T, QKeySequence::Redo);
+        QCOMPARE(text_whole(), "1" + QString(arrow) + arrow + arrow);
+
+        // At the start of a line that begins with a stand-in, and after Enter.
+        text_clear();
+        text_append("\r\n");
+        put_cursor(w.T, 0);
+        type(w.T, arrow);
+        QCOMPARE(text_whole(), QString(arrow) + "\r\n");
+        put_cursor(w.T, 2);
+        QTest::keyClick(w.T, Qt::Key_Return);
+        type(w.T, arrow);
+        QCOMPARE(text_whole(), QString(arrow) + "\r\n" + arrow + "\n");
+    }
+
+    void clicked_buttons_leave_the_keyboard_to_the_text_area()
+    {
+        system.ports = {instrument};
+        save_use_file_name_reader(dialog_cancelled);
+        build();
+        QVERIFY(QTest::qWaitForWindowActive(w.root));
+        QCOMPARE(QApplication::focusWidget(), w.T);
+        const auto click = [](QPushButton *button) {
+            capture_stdout([&] { QTest::mouseClick(button, Qt::LeftButton); });
+        };
+        // Keys go wherever the keyboard is.
+        click(w.button4);
+        QTest::keyClicks(nullptr, "save");
+        click(w.button2);
+        QTest::keyClicks(nullptr, "copy");
+        save_use_file_name_reader(nullptr);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("save"));
+        QCOMPARE(text_whole(), QString("savecopy"));
+
+        // Read empties the area; a Space after it is a space, not a second Read.
+        click(w.button1);
+        QTest::keyClicks(nullptr, "read ");
+        QCOMPARE(text_whole(), QString("read "));
+        QCOMPARE(system.handles.size(), std::size_t(1));
+        QCOMPARE(system.last()->writes.size(), std::size_t(1));
     }
 
     void clear_from_the_menu()

@@ -193,6 +193,36 @@ private slots:
         QCOMPARE(port->read_calls, read_calls);
     }
 
+    // The receive loop tells connections apart by their number: a new one
+    // with every successful open, whatever led to it, and no other.
+    void connection_number_changes_with_each_open()
+    {
+        install({instrument});
+        std::uint64_t number = 99;
+        QCOMPARE(com_read(&number), std::string());
+        QCOMPARE(number, std::uint64_t(0));
+
+        std::uint64_t seen[3] = {};
+        QCOMPARE(com_init(), 1);
+        system.last()->incoming = "abc";
+        QCOMPARE(com_read(&seen[0]), std::string("abc"));
+        QVERIFY(seen[0] != 0);
+        QCOMPARE(com_init(), 1);  // open already: the same connection
+        com_close();
+        system.failing_devices = {instrument.device};
+        QCOMPARE(com_init(), 0);
+        QCOMPARE(com_read(&number), std::string());
+        QCOMPARE(number, seen[0]);
+
+        system.failing_devices.clear();
+        QCOMPARE(com_init(), 1);
+        com_read(&seen[1]);
+        com_close();
+        com_write("frame");  // fails on the closed port and reconnects
+        com_read(&seen[2]);
+        QVERIFY(seen[1] != seen[0] && seen[2] != seen[1] && seen[2] != seen[0]);
+    }
+
     void read_before_any_open() {
         install({instrument});
         QCOMPARE(com_read(), std::string());

@@ -6,7 +6,7 @@ import subprocess
 import time
 import unittest
 
-from harness import E2ETest, answer
+from harness import E2ETest, answer, wait_until
 
 NO_PORTS_LINE = b"The Serial port can't find!\n"
 
@@ -26,6 +26,44 @@ class DownloadTest(E2ETest):
         # Copy also writes the whole text, and one line end, to standard output.
         self.assertTrue(app.stdout().endswith(b'\n' + sent + b'\n'))
         self.assertNotIn(NO_PORTS_LINE, app.stdout())
+
+    def test_keys_stay_with_the_text_area_and_a_selection_copies_as_it_came(self):
+        options = ['--records', '20', '--chinese-title', '--crlf']
+        sent = answer(options).decode('gb2312').encode()
+        received = os.path.join(self.workdir(), 'received')
+        app, _ = self.start_with_instrument(options + ['--rx-log', received])
+
+        # Whatever button was clicked, the keys that follow go to the text.
+        app.press('copy')
+        self.display.type('typed')
+        app.press('save')
+        app.focused_window('^Save As$', 'the save dialog')
+        self.display.key('Escape')
+        wait_until(lambda: not app.windows('^Save As$'), 10, 'the save dialog to close')
+        self.display.type(' on')
+        self.assertEqual(app.copy(), b'typed on')
+
+        # Space after a click on Read is a space in the text, not a second Read.
+        app.press('read')
+        self.assertEqual(app.copy_until(sent), sent)
+        self.display.key('space')
+        shown = app.copy_when(lambda got: got != sent)
+        self.assertEqual(shown.count(b' '), 1)
+        self.assertEqual(shown.replace(b' ', b''), sent)
+        with open(received) as log:
+            self.assertEqual(''.join(log.read().split()), '5ABB35')
+
+        # Ctrl+C of a selection gives each carriage return as it came, and a
+        # return arrow that the user typed as the arrow.
+        def copy_all():
+            self.display.key('ctrl+a')
+            return self.display.clipboard_after(lambda: self.display.key('ctrl+c'))
+
+        self.assertEqual(copy_all(), shown)
+        self.display.key('ctrl+End')
+        self.display.type('\u21b5')
+        self.assertEqual(copy_all(), shown + '\u21b5'.encode())
+        self.display.screenshot('typed-return-arrow')
 
     def test_read_without_the_instrument_shows_device_not_connected(self):
         cases = [  # (name, serial ports listed, a port of other ids plugged in, the diagnostic line)

@@ -16,7 +16,8 @@ LOCALES = [  # (locale variables, the locale line on standard output or None: no
     ({'LC_ALL': 'zh_CN.UTF-8'}, b"('zh_CN', 'UTF-8')", CHINESE),
     ({'LANG': 'zh_CN.UTF-8'}, b"('zh_CN', 'UTF-8')", CHINESE),
     ({'LC_ALL': 'zh_TW.UTF-8'}, b"('zh_TW', 'UTF-8')", ENGLISH),
-    ({'LC_ALL': 'en_US.ISO-8859-1'}, b"('en_US', 'ISO-8859-1')", ENGLISH),
+    ({'LANG': 'zh_CN'}, b"('zh_CN', 'GB2312')", CHINESE),  # the encoding that locale uses
+    ({'LC_ALL': 'en_US.ISO-8859-1'}, b"('en_US', 'ISO8859-1')", ENGLISH),
     ({}, None, ENGLISH),
 ]
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -90,6 +91,7 @@ private slots:
     void failed_save_tells_the_user();
     void dialog_settings();
     void dialog_adds_the_suffix();
+    void all_files_lists_every_name();
     void dialog_cancelled();
 
 private:
@@ -126,15 +128,31 @@ void test_save_command::cancelled_dialog()
     QVERIFY(!QFile::exists(target()));
 }
 
+// Told like every other Save that writes nothing; an existing file stays.
 void test_save_command::empty_text()
 {
     area_text.clear();
-    const run_result r = run_save();
-    QCOMPARE(r.out, target().toStdString() + "\n");
-    QCOMPARE(r.err, std::string());
-    QCOMPARE(text_reads, 1);
-    QVERIFY(told.isEmpty());
-    QVERIFY(!QFile::exists(target()));
+    for (const bool existing : {false, true}) {
+        if (existing) {
+            QFile file(target());
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("an earlier workbook") > 0);
+        }
+        told.clear();
+        text_reads = 0;
+        const run_result r = run_save();
+        const QString reason = QStringLiteral("There is nothing to save: the text is empty.");
+        QCOMPARE(r.out, target().toStdString() + "\n");
+        QCOMPARE(QString::fromStdString(r.err), "Save failed: " + reason + "\n");
+        QCOMPARE(text_reads, 1);
+        QCOMPARE(told, QStringList{reason});
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                 existing ? QStringList{"records.xls"} : QStringList());
+        if (existing) {
+            QFile file(target());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("an earlier workbook"));
+        }
+    }
 }
 
 void test_save_command::successful_save()
@@ -167,7 +185,9 @@ void test_save_command::dialog_settings()
         QCOMPARE(dialog->parentWidget(), window);
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
         QCOMPARE(dialog->defaultSuffix(), QStringLiteral("xls"));
-        QCOMPARE(dialog->nameFilters(), (QStringList{QStringLiteral("表格文件 (*.xls)"), QStringLiteral("all files (*.*)")}));
+        QCOMPARE(dialog->nameFilters().value(0), QStringLiteral("表格文件 (*.xls)"));
+        QVERIFY(dialog->nameFilters().value(1).startsWith(QStringLiteral("all files (")));
+        QCOMPARE(dialog->nameFilters().size(), 2);
         QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("表格文件 (*.xls)"));
         // Nothing of its own: the toolkit's title, the current folder, no file name.
         QCOMPARE(dialog->windowTitle(), toolkit_save_title());
@@ -187,6 +207,42 @@ void test_save_command::dialog_adds_the_suffix()
         QMetaObject::invokeMethod(dialog, "accept"); // as the Save button of the dialog does
     });
     QCOMPARE(chosen, folder_path + QStringLiteral("/measured.xls"));
+}
+
+// "notes" and "README" have no dot; "*.*" would hide them on this system.
+void test_save_command::all_files_lists_every_name()
+{
+    if (QSysInfo::productType() == "windows")
+        QSKIP("Windows' own dialog answers only when a user works it: the wine window test saves through it");
+    QTemporaryDir shown;
+    const QStringList names{"README", "notes", "records.xls", "table.csv"};
+    for (const QString &name : names) {
+        QFile file(shown.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString path = shown.path();
+    with_dialog([&](QFileDialog *dialog) {
+        dialog->setDirectory(path);
+        dialog->selectNameFilter(dialog->nameFilters().value(1));
+        auto *model = dialog->findChild<QFileSystemModel *>();
+        QVERIFY(model);
+        const auto listed = [&] {
+            QStringList found;
+            const QModelIndex folder_index = model->index(path);
+            for (int row = 0; row < model->rowCount(folder_index); ++row) {
+                const QModelIndex item = model->index(row, 0, folder_index);
+                if (model->flags(item).testFlag(Qt::ItemIsEnabled))
+                    found << item.data().toString();
+            }
+            found.sort();
+            return found;
+        };
+        QTRY_COMPARE(listed(), names);
+        // The workbook filter shows the workbook alone.
+        dialog->selectNameFilter(dialog->nameFilters().value(0));
+        QTRY_COMPARE(listed(), QStringList{"records.xls"});
+        dialog->reject();
+    });
 }
 
 void test_save_command::dialog_cancelled()

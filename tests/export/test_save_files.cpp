@@ -1,6 +1,7 @@
 // What Save does to the file system: a complete workbook or nothing, and an
 // existing file replaced only by a complete one.
 #include "export/save_workbook.h"
+#include "workbook_check.h" // tests/fuzz: a reader that shares nothing with the writer
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,24 @@ void write(const QString &path, const QByteArray &bytes)
 }
 
 bool is_compound_file(const QByteArray &bytes) { return bytes.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"); }
+
+// Empty when the file at `path` holds exactly the cells of `records`.
+std::string records_difference(const QString &path)
+{
+    const QByteArray bytes = contents(path);
+    read_workbook book;
+    const std::string error = xls_read(std::string_view(bytes.constData(), std::size_t(bytes.size())), book);
+    if (!error.empty())
+        return error;
+    std::vector<read_cell> cells;
+    for (const char16_t *title : {u"No.", u"H(m)", u"D(m)"})
+        cells.push_back({0, int(cells.size()), true, 0, title, 2, 1, 0});
+    const double values[2][3] = {{1, 12.345, 20.5}, {2, -0.5, 125}};
+    for (int row = 1; row <= 2; ++row)
+        for (int column = 0; column < 3; ++column)
+            cells.push_back({row, column, false, values[row - 1][column], {}, column == 0 ? 2 : 3, 1, 0});
+    return compare_workbook(book, u"sheet1", cells);
+}
 
 // Root writes anywhere, whatever the permission bits say; an unprivileged
 // child process does not.
@@ -85,6 +104,7 @@ private slots:
     void failures_leave_no_file();
     void empty_text_writes_nothing();
     void folder_without_write_access();
+    void writable_file_in_a_folder_without_write_access();
     void folder_that_does_not_exist();
 
 private:
@@ -144,12 +164,19 @@ void test_save_files::failures_leave_no_file()
 
 void test_save_files::empty_text_writes_nothing()
 {
-    const save_outcome outcome = save(QString(), path());
+    save_outcome outcome = save(QString(), path());
     QVERIFY(!outcome.written);
-    QCOMPARE(outcome.failure, QString());
+    QCOMPARE(outcome.failure, QStringLiteral("There is nothing to save: the text is empty."));
     QVERIFY(files().isEmpty());
+
+    write(path(), old_content);
+    outcome = save(QString(), path());
+    QVERIFY(!outcome.written);
+    QCOMPARE(contents(path()), old_content);
 }
 
+// A folder the user cannot write in: no new file, and a file the user may
+// not write either stays as it was.
 void test_save_files::folder_without_write_access()
 {
     const QString locked = folder.filePath(QStringLiteral("locked"));
@@ -158,7 +185,7 @@ void test_save_files::folder_without_write_access()
     write(existing, old_content);
     // The unprivileged child must reach the folder, but not write in it.
     QVERIFY(chmod(QFile::encodeName(folder.path()).constData(), 0755) == 0);
-    QVERIFY(chmod(QFile::encodeName(existing).constData(), 0666) == 0); // the folder alone stands in the way
+    QVERIFY(chmod(QFile::encodeName(existing).constData(), 0644) == 0);
     QVERIFY(chmod(QFile::encodeName(locked).constData(), 0555) == 0);
 
     for (const QString &target : {existing, locked + QStringLiteral("/new.xls")}) {
@@ -166,10 +193,36 @@ void test_save_files::folder_without_write_access()
         QVERIFY(!outcome.written);
         QVERIFY2(outcome.failure.startsWith("Cannot write " + QDir::toNativeSeparators(target) + ": "),
                  qPrintable(outcome.failure));
-        QVERIFY2(outcome.failure.contains(QStringLiteral("Permission denied")), qPrintable(outcome.failure));
     }
     QCOMPARE(contents(existing), old_content);
     QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("records.xls")});
+    QVERIFY(chmod(QFile::encodeName(locked).constData(), 0755) == 0);
+}
+
+// The folder refuses the new file that would replace the target at once, but
+// the target itself may be written: the workbook goes into it in place.
+void test_save_files::writable_file_in_a_folder_without_write_access()
+{
+    const QString locked = folder.filePath(QStringLiteral("locked-file-writable"));
+    QVERIFY(QDir().mkdir(locked));
+    const QString existing = locked + QStringLiteral("/records.xls");
+    write(existing, QByteArray(100000, 'x')); // longer than the workbook: nothing of it may remain
+    QVERIFY(chmod(QFile::encodeName(folder.path()).constData(), 0755) == 0);
+    QVERIFY(chmod(QFile::encodeName(existing).constData(), 0666) == 0);
+    QVERIFY(chmod(QFile::encodeName(locked).constData(), 0555) == 0);
+
+    const save_outcome outcome = save_as_nobody(records, existing);
+    QVERIFY2(outcome.written, qPrintable(outcome.failure));
+    QCOMPARE(outcome.failure, QString());
+    QCOMPARE(records_difference(existing), std::string());
+    QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("records.xls")});
+
+    // A new file there is still refused.
+    const QString fresh = locked + QStringLiteral("/new.xls");
+    const save_outcome refused = save_as_nobody(records, fresh);
+    QVERIFY(!refused.written);
+    QVERIFY2(refused.failure.contains(QStringLiteral("Permission denied")), qPrintable(refused.failure));
+    QVERIFY(!QFile::exists(fresh));
     QVERIFY(chmod(QFile::encodeName(locked).constData(), 0755) == 0);
 }
 

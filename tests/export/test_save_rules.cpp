@@ -71,8 +71,15 @@ void test_save_rules::texts_data()
     QTest::newRow("two and four fields leave rows empty")
         << "h\n1,2\n3,4,5,6\n7,8,9" << header + "3,0=7/s1 3,1=8/s2 3,2=9/s2";
     QTest::newRow("trailing line feed") << "h\n1,2,3\n" << header + "1,0=1/s1 1,1=2/s2 1,2=3/s2";
-    QTest::newRow("Windows line ends") << "a,b,c\r\n1,2.5,3\r\n"
-                                       << "0,0='a'/s1 0,1='b'/s1 0,2='c\\r'/s1 1,0=1/s1 1,1=2.5/s2 1,2=3/s2";
+    // The title line's own CR leaves the third title; any other CR stays.
+    const QString titles_abc = QStringLiteral("0,0='a'/s1 0,1='b'/s1 0,2='c'/s1 ");
+    QTest::newRow("title line ended by LF") << "a,b,c\n1,2.5,3\n" << titles_abc + "1,0=1/s1 1,1=2.5/s2 1,2=3/s2";
+    QTest::newRow("Windows line ends: the same header")
+        << "a,b,c\r\n1,2.5,3\r\n" << titles_abc + "1,0=1/s1 1,1=2.5/s2 1,2=3/s2";
+    QTest::newRow("one title line ending in CR") << "a,b,c\r" << titles_abc.trimmed();
+    QTest::newRow("CRs inside titles and a second one at the end")
+        << "a\r,\rb,c\r\r\n" << "0,0='a\\r'/s1 0,1='\\rb'/s1 0,2='c\\r'/s1";
+    QTest::newRow("CR after two fields makes no third") << "a,b\r\n1,2,3" << header + "1,0=1/s1 1,1=2/s2 1,2=3/s2";
     QTest::newRow("blanks around record fields") << "h\n2, -0.5 ,1.25e2" << header + "1,0=2/s1 1,1=-0.5/s2 1,2=125/s2";
     QTest::newRow("Chinese title, full-width digits and spaces")
         << QString::fromUtf8("编号,高度(米),距离(米)\n１,\u3000２.５,3\u3000")

@@ -71,24 +71,20 @@ private slots:
         QTest::addColumn<QByteArray>("before");  // delivered before the fault
         QTest::addColumn<QByteArray>("after");   // arrives at the dead port
         QTest::addColumn<QString>("shown");      // what the window shows then
-        QTest::addColumn<QString>("waiting");    // the unfinished line the loop holds on to
+        QTest::addColumn<int>("unfinished");     // bytes of a line left over when the port went
 
         const QString not_connected = QStringLiteral("Device not connected");
-        QTest::newRow("listing fails") << Step::listing << QByteArray() << QByteArray() << not_connected << QString();
-        QTest::newRow("open fails") << Step::opening << QByteArray() << QByteArray() << not_connected << QString();
+        QTest::newRow("listing fails") << Step::listing << QByteArray() << QByteArray() << not_connected << 0;
+        QTest::newRow("open fails") << Step::opening << QByteArray() << QByteArray() << not_connected << 0;
         QTest::newRow("gone before the frame") << Step::before_frame << QByteArray() << QByteArray("T\n")
-                                               << QString() << QString();
-        QTest::newRow("frame refused") << Step::frame_refused << QByteArray() << QByteArray() << QString()
-                                       << QString();
+                                               << QString() << 0;
+        QTest::newRow("frame refused") << Step::frame_refused << QByteArray() << QByteArray() << QString() << 0;
         QTest::newRow("gone mid-answer") << Step::mid_answer << QByteArray("T\n1,1.5,2.5\n2,1.")
-                                         << QByteArray("5,2.5\n3,1.5,2.5\n") << QString("T\n1,1.5,2.5\n")
-                                         << QString("2,1.");
+                                         << QByteArray("5,2.5\n3,1.5,2.5\n") << QString("T\n1,1.5,2.5\n") << 4;
         QTest::newRow("gone between two polls") << Step::between_polls << QByteArray("T\n1,1.5,2.5\n")
-                                                << QByteArray("2,1.5,2.5\n") << QString("T\n1,1.5,2.5\n")
-                                                << QString();
+                                                << QByteArray("2,1.5,2.5\n") << QString("T\n1,1.5,2.5\n") << 0;
         QTest::newRow("count works, read fails") << Step::between_count_and_read << QByteArray("T\n1,1.5,2.5\n")
-                                                 << QByteArray("2,1.5,2.5\n") << QString("T\n1,1.5,2.5\n")
-                                                 << QString();
+                                                 << QByteArray("2,1.5,2.5\n") << QString("T\n1,1.5,2.5\n") << 0;
     }
 
     void port_fails()
@@ -97,7 +93,7 @@ private slots:
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
         QFETCH(QString, shown);
-        QFETCH(QString, waiting);
+        QFETCH(int, unfinished);
 
         system.listing_fails = step == Step::listing;
         if (step == Step::opening)
@@ -125,18 +121,27 @@ private slots:
         let_polls_pass();
         QCOMPARE(text_whole(), shown);
 
-        // Back, under another name: the next Read starts afresh.
+        // Back, under another name: the next Read starts afresh, without
+        // what was left of a line on the old connection.
         system.listing_fails = false;
         system.failing_devices.clear();
         open_fault = {};
         system.ports = {instrument_elsewhere};
-        FakePort *back = press_read();
+        FakePort *back = nullptr;
+        const std::string reported = capture_stderr([&] {
+            back = press_read();
+            let_polls_pass();
+        });
         QVERIFY(back);
         QCOMPARE(back->device, instrument_elsewhere.device);
         QCOMPARE(back->writes, std::vector<std::string>{frame});
         QCOMPARE(text_whole(), QString());
+        QCOMPARE(QString::fromStdString(reported),
+                 unfinished ? QString("receive: %1 bytes of an unfinished line from the previous connection dropped\n")
+                                  .arg(unfinished)
+                            : QString());
         back->deliver(answer.toStdString());
-        QTRY_COMPARE(text_whole(), waiting + answer);
+        QTRY_COMPARE(text_whole(), answer);
     }
 };
 

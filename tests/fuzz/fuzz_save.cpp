@@ -52,7 +52,9 @@ expectation expected_save(const QString &text)
 {
     expectation e;
     const QStringList lines = text.split(u'\n');
-    const QStringList titles = lines[0].split(u',');
+    // The title line's own carriage return is no part of a title.
+    const QString title_line = lines[0].endsWith(u'\r') ? lines[0].chopped(1) : lines[0];
+    const QStringList titles = title_line.split(u',');
     if (titles.size() == 3) {
         for (const QString &title : titles)
             if (title.size() > 32767) {
@@ -127,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     const QStringList just_the_file{QStringLiteral("records.xls")};
 
     if (text.isEmpty()) {
-        FUZZ_CHECK(!outcome.written && outcome.failure.isEmpty(), "an empty text did something");
+        FUZZ_CHECK(!outcome.written && !outcome.failure.isEmpty(), "an empty text was not refused");
         FUZZ_CHECK(left == (had_file ? just_the_file : QStringList()) && (!had_file || contents(path) == earlier_file));
         return 0;
     }

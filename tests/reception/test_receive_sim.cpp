@@ -97,10 +97,34 @@ private slots:
         QTRY_VERIFY(text_whole().size() > 1000);
         press_read();
         // What was still on its way of the first answer, then the whole second.
+        // The first answer's rest came on the new connection and may start in
+        // the middle of a line, whose beginning stayed with the old one.
         QTRY_VERIFY_WITH_TIMEOUT(text_whole().endsWith(all), 20000);
         const QString rest_of_first = text_whole().chopped(all.size());
-        QVERIFY(whole_lines_at_end(rest_of_first, all));
+        QVERIFY(all.endsWith(rest_of_first));
         QVERIFY(rest_of_first.size() < all.size());
+    }
+
+    void answer_cut_off_mid_line_then_read_again()
+    {
+        // Each frame is answered with the file: whole lines, then "4,5".
+        const QByteArray lines = answer_bytes({"--records", "2", "--chinese-title", "--crlf"});
+        QTemporaryFile answer;
+        QVERIFY(answer.open());
+        answer.write(lines + "4,5");
+        answer.close();
+        plug_in({"--file", answer.fileName()});
+        const QString expected = QString::fromUtf8("序号,高度(m),距离(m)\r\n") +
+                                 QString::fromLatin1(lines.mid(lines.indexOf('\n') + 1));
+        press_read();
+        QTRY_COMPARE(text_whole(), expected);
+        const std::string reported = capture_stderr([&] {
+            press_read();
+            QTRY_COMPARE(text_whole(), expected);
+            QTest::qWait(250);
+        });
+        QCOMPARE(text_whole(), expected);
+        QCOMPARE(reported, std::string("receive: 3 bytes of an unfinished line from the previous connection dropped\n"));
     }
 
     void hang_up_mid_answer_keeps_what_came()

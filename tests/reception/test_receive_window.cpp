@@ -82,18 +82,29 @@ private slots:
         QTRY_COMPARE(text_whole(), expected + "3,4.0\n");
     }
 
-    void unfinished_line_survives_read_and_clear()
+    // Clear leaves the receive loop alone; a Read opens a new connection, and
+    // the rest of a line from the old one is dropped rather than glued to the
+    // first line of the new answer.
+    void unfinished_line_survives_clear_not_read()
     {
         FakePort *first = read_pressed();
         first->deliver("7,8");
         QTest::qWait(250);
         QCOMPARE(text_whole(), QString());
         w.menu->actions().at(1)->trigger();  // Clear
-        FakePort *second = read_pressed();
-        QVERIFY(second != first);
-        QCOMPARE(second->writes.size(), std::size_t(1));
-        second->deliver(".5,9\n");
+        first->deliver(".5,9\n4,5");
         QTRY_COMPARE(text_whole(), QString("7,8.5,9\n"));
+
+        FakePort *second = nullptr;
+        const std::string reported = capture_stderr([&] {
+            second = read_pressed();
+            QTest::qWait(250);  // the loop polls the new connection
+        });
+        QVERIFY(second && second != first);
+        QCOMPARE(second->writes.size(), std::size_t(1));
+        QCOMPARE(reported, std::string("receive: 3 bytes of an unfinished line from the previous connection dropped\n"));
+        second->deliver("No.,H,D\n");
+        QTRY_COMPARE(text_whole(), QString("No.,H,D\n"));
     }
 
     void clear_and_read_while_lines_arrive_data()
@@ -144,8 +155,8 @@ private slots:
         system.ports = {{"/dev/ttyACM1", instrument.hwid}};
         FakePort *back = read_pressed();
         QCOMPARE(back->device, std::string("/dev/ttyACM1"));
-        back->deliver(",2.5\n");  // the stale unfinished line leads the new answer
-        QTRY_COMPARE(text_whole(), QString("2,1.5,2.5\n"));
+        back->deliver("No.,H,D\n");  // the unfinished "2,1.5" stayed with the old connection
+        QTRY_COMPARE(text_whole(), QString("No.,H,D\n"));
     }
 
     void nothing_arrives_before_read()

@@ -1,19 +1,19 @@
 #pragma once
-// Runs a function with the process's standard output sent to a file, and
-// gives what it wrote.
+// Runs a function with the process's standard output (or standard error)
+// sent to a file, and gives what it wrote.
 #include <cstdio>
 #include <string>
 #include <unistd.h>
 
-template <typename Fn> std::string capture_stdout(Fn &&fn)
+template <typename Fn> std::string capture_stream(std::FILE *stream, Fn &&fn)
 {
-    std::fflush(stdout);
+    std::fflush(stream);
     std::FILE *sink = std::tmpfile();
-    const int saved = dup(fileno(stdout));
-    dup2(fileno(sink), fileno(stdout));
+    const int saved = dup(fileno(stream));
+    dup2(fileno(sink), fileno(stream));
     fn();
-    std::fflush(stdout);
-    dup2(saved, fileno(stdout));
+    std::fflush(stream);
+    dup2(saved, fileno(stream));
     close(saved);
     std::string text;
     std::rewind(sink);
@@ -23,3 +23,6 @@ template <typename Fn> std::string capture_stdout(Fn &&fn)
     std::fclose(sink);
     return text;
 }
+
+template <typename Fn> std::string capture_stdout(Fn &&fn) { return capture_stream(stdout, fn); }
+template <typename Fn> std::string capture_stderr(Fn &&fn) { return capture_stream(stderr, fn); }
