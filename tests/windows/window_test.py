@@ -103,7 +103,13 @@ class WineWindowTest(unittest.TestCase):
                 self.assertTrue(functions & MWM_FUNC_CLOSE)
                 wait_until(lambda: app.stdout().count(b'\n') >= 1, 10, 'the locale line')
                 self.assertEqual(app.stdout().split(b'\n')[0], locale_line)
-                shot = self.display.screenshot('wine-labels-' + lang)
+                # Found is not yet drawn: wait for the first button to show.
+                def drawn():
+                    shot = self.display.screenshot('wine-labels-' + lang)
+                    box = button_box(shot, app.x, app.y, BUTTON_LEFT['save'])
+                    return shot if box[:2] == (BUTTON_LEFT['save'], BUTTON_TOP) else None
+
+                shot = wait_until(drawn, 30, 'the window to be drawn', step=0.5)
                 env = dict(app.env)
                 drawn_with = [WINE_RUN, BUTTON_PICTURE_EXE]
                 for button, left in BUTTON_LEFT.items():
