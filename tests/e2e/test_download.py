@@ -60,9 +60,19 @@ class DownloadTest(E2ETest):
             return self.display.clipboard_after(lambda: self.display.key('ctrl+c'))
 
         self.assertEqual(copy_all(), shown)
-        self.display.key('ctrl+End')
-        self.display.type('\u21b5')
-        self.assertEqual(copy_all(), shown + '\u21b5'.encode())
+
+        # xdotool maps a spare key to the arrow just for the keystroke; a busy
+        # program (a sanitizer build) can look the key up once the mapping is
+        # gone and miss it. A key that did not arrive within a second is typed again.
+        def arrow_typed():
+            got = copy_all()
+            if got != shown:
+                return got
+            self.display.key('ctrl+End')  # off the selection, to the end
+            self.display.type('\u21b5')
+            return None
+
+        self.assertEqual(wait_until(arrow_typed, 30, 'the typed arrow', step=1), shown + '\u21b5'.encode())
         self.display.screenshot('typed-return-arrow')
 
     def test_read_without_the_instrument_shows_device_not_connected(self):
