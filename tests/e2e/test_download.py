@@ -53,16 +53,20 @@ class DownloadTest(E2ETest):
             self.assertEqual(''.join(log.read().split()), '5ABB35')
 
         # Ctrl+C of a selection gives each carriage return as it came, and a
-        # return arrow that the user typed as the arrow.
+        # return arrow that the user put in as the arrow. It is pasted: xdotool
+        # types it through a key mapping that it takes back at once, and a slow
+        # program (under a sanitizer) then reads the key as nothing.
         def copy_all():
             self.display.key('ctrl+a')
             return self.display.clipboard_after(lambda: self.display.key('ctrl+c'))
 
         self.assertEqual(copy_all(), shown)
         self.display.key('ctrl+End')
-        self.display.type('\u21b5')
+        self.display.set_clipboard('\u21b5'.encode())
+        wait_until(lambda: self.display.clipboard() == '\u21b5'.encode(), 5, 'the arrow on the clipboard')
+        self.display.key('ctrl+v')
         self.assertEqual(copy_all(), shown + '\u21b5'.encode())
-        self.display.screenshot('typed-return-arrow')
+        self.display.screenshot('pasted-return-arrow')
 
     def test_read_without_the_instrument_shows_device_not_connected(self):
         cases = [  # (name, serial ports listed, a port of other ids plugged in, the diagnostic line)
