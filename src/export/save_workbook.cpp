@@ -93,7 +93,8 @@ std::optional<QString> write_file(const QString &path, const xls_workbook &book)
     // The workbook replaces the file at once, through a new file beside it.
     // Where the folder refuses that new file but the file itself may be
     // written, it is written in place: the user's choice is honoured, but a
-    // failure part-way then leaves the file damaged.
+    // failure part-way then leaves the file damaged. (Qt falls back so on
+    // Unix only; on Windows such a Save fails as before.)
     file.setDirectWriteFallback(true);
     // A short write is not yet a failure: only the next write after it gets
     // the system's error (a full disk, say), which the user is then told.
