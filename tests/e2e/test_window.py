@@ -32,6 +32,17 @@ def button_box(screenshot, window_x, window_y, left):
     return left - 20 + x, TEXT_AREA[3] + 5 + y, width, height
 
 
+def screenshot_when_drawn(display, app, name):
+    """A screenshot once every button shows: a window is mapped before it is
+    painted, and a first start that builds the font caches paints late."""
+    def drawn():
+        shot = display.screenshot(name)
+        found = [button_box(shot, app.x, app.y, left)[:2] == (left, BUTTON_TOP) for left in BUTTON_LEFT.values()]
+        return shot if all(found) else None
+
+    return wait_until(drawn, 30, 'the window to be drawn', step=0.5)
+
+
 def pixels_differing(screenshot, window_x, window_y, box, labels, env, folder, drawer=None, path=str):
     """For each label, how many pixels of the button at `box` differ from a
     button with that label drawn by Qt at the same size, on the same display
@@ -66,7 +77,7 @@ class WindowTest(E2ETest):
                     self.assertEqual(app.stdout().split(b'\n')[0], locale_line)
 
                 name = '-'.join('%s=%s' % variable for variable in locale_env.items()) or 'no-locale'
-                shot = self.display.screenshot('labels-' + name)
+                shot = screenshot_when_drawn(self.display, app, 'labels-' + name)
                 for button, left in BUTTON_LEFT.items():
                     box = button_box(shot, app.x, app.y, left)
                     self.assertEqual(box[:2], (left, BUTTON_TOP), button)

@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.join(HERE, '..', 'e2e'))
 sys.path.insert(0, os.path.join(HERE, '..', 'export'))
 import harness  # noqa: E402
 from harness import BUTTON_LEFT, BUTTON_TOP, Display, wait_until  # noqa: E402
-from test_window import CHINESE, ENGLISH, button_box, pixels_differing  # noqa: E402
+from test_window import CHINESE, ENGLISH, button_box, pixels_differing, screenshot_when_drawn  # noqa: E402
 from xls_readers_test import save_samples, xlrd_problems  # noqa: E402
 
 WINE_RUN = os.environ.get('WINE_RUN', '')
@@ -103,13 +103,7 @@ class WineWindowTest(unittest.TestCase):
                 self.assertTrue(functions & MWM_FUNC_CLOSE)
                 wait_until(lambda: app.stdout().count(b'\n') >= 1, 10, 'the locale line')
                 self.assertEqual(app.stdout().split(b'\n')[0], locale_line)
-                # Found is not yet drawn: wait for the first button to show.
-                def drawn():
-                    shot = self.display.screenshot('wine-labels-' + lang)
-                    box = button_box(shot, app.x, app.y, BUTTON_LEFT['save'])
-                    return shot if box[:2] == (BUTTON_LEFT['save'], BUTTON_TOP) else None
-
-                shot = wait_until(drawn, 30, 'the window to be drawn', step=0.5)
+                shot = screenshot_when_drawn(self.display, app, 'wine-labels-' + lang)
                 env = dict(app.env)
                 drawn_with = [WINE_RUN, BUTTON_PICTURE_EXE]
                 for button, left in BUTTON_LEFT.items():
