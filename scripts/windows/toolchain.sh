@@ -133,3 +133,20 @@ collect_windows_licences() {
   rm -rf "$work"
   touch "$WINDOWS_LICENCES/.done"
 }
+
+# Qt, libserialport and their licences, built once into the cache. A second
+# caller (scripts/test starts this early, in the background) waits for the
+# first and then finds them built.
+build_windows_libraries() {
+  mkdir -p "$WINDOWS_CACHE"
+  (
+    flock 9
+    build_serialport_windows
+    build_qt_windows
+    collect_windows_licences
+  ) 9> "$WINDOWS_CACHE/libraries.lock"
+}
+
+windows_libraries_built() {
+  [ -f "$SERIALPORT_PREFIX/.done" ] && [ -f "$QT_PREFIX/.done" ] && [ -f "$WINDOWS_LICENCES/.done" ]
+}
