@@ -25,9 +25,4 @@ std::string locale_line(const DefaultLocale &locale)
     return line;
 }
 
-ButtonLabels labels_for(const std::optional<std::string> &code)
-{
-    if (code && *code == "zh_CN")
-        return {"读取记录", "拷贝记录", "保存文件"};
-    return {"Read", "Copy", "Save"};
-}
+bool chinese_texts(const std::optional<std::string> &code) { return code && *code == "zh_CN"; }

@@ -1,5 +1,5 @@
 #pragma once
-// The user's default locale and the button labels it chooses.
+// The user's default locale and the language it chooses for the window.
 #include <optional>
 #include <string>
 
@@ -18,11 +18,5 @@ DefaultLocale default_locale();
 // The start-up diagnostic line, e.g. "('zh_CN', 'UTF-8')"; a missing part is None.
 std::string locale_line(const DefaultLocale &locale);
 
-struct ButtonLabels {
-    const char *read;
-    const char *copy;
-    const char *save;
-};
-
-// Chinese labels exactly when the code is "zh_CN", English otherwise.
-ButtonLabels labels_for(const std::optional<std::string> &code);
+// Chinese texts exactly when the code is "zh_CN", English otherwise.
+bool chinese_texts(const std::optional<std::string> &code);

@@ -1,8 +1,10 @@
 #include "app/main_window.h"
 #include "app/locale_labels.h"
 #include "app/root_window.h"
+#include "app/status_line.h"
 #include "app/text_area.h"
 #include "app/text_feed.h"
+#include "app/translations.h"
 #include "com/com.h"
 #include "com/protocol.h"
 #include "export/save.h"
@@ -80,9 +82,9 @@ void size_button(QPushButton *button)
     button->setFixedSize(button->style()->sizeFromContents(QStyle::CT_PushButton, &option, text, button));
 }
 
-QPushButton *make_button(const char *label, int x, void (*command)(), const char *name)
+QPushButton *make_button(const QString &label, int x, void (*command)(), const char *name)
 {
-    auto *button = new QPushButton(QString::fromUtf8(label), root);
+    auto *button = new QPushButton(label, root);
     button->setObjectName(QString::fromLatin1(name));
     // The keyboard belongs to the text area: a clicked button that kept it
     // would take the next Space as another press. Tab still reaches it.
@@ -107,6 +109,12 @@ void wire_scrollbar()
     S->setRange(inner->minimum(), inner->maximum());
 }
 
+// As the user counts them: a last line without its line feed is a line too.
+qsizetype line_count(const QString &text)
+{
+    return text.count(QLatin1Char('\n')) + (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')));
+}
+
 void _quit()
 {
     com_close();
@@ -122,6 +130,7 @@ void text_clear()
 {
     if (T)
         T->clear();
+    status_cleared();
 }
 
 void text_append(const QString &text) { text_feed_append(text); }
@@ -142,16 +151,19 @@ void text_copy()
     const QString text = text_whole();
     addToClipBoard(text);
     write_stdout(text.toUtf8() + '\n');
+    status_copied(line_count(text));
 }
 
 void read_data()
 {
     text_clear();
     com_close();
-    if (com_init())
+    const bool connected = com_init();
+    if (connected)
         com_write_cmd(CMD_READ_RECORDS);
     else
         text_append(QStringLiteral("Device not connected"));
+    status_read(connected);
 }
 
 void on_closing() { _quit(); }
@@ -160,7 +172,7 @@ void main_window_build()
 {
     const DefaultLocale locale = default_locale();
     write_stdout(QByteArray::fromStdString(locale_line(locale)) + '\n');
-    const ButtonLabels labels = labels_for(default_locale().code);
+    translations_install(chinese_texts(default_locale().code));
 
     root = new RootWindow(on_closing);
     root->setWindowTitle(QStringLiteral("Data Manage"));
@@ -188,9 +200,10 @@ void main_window_build()
     text_feed_attach(T);
     T->setFocus();
 
-    make_button(labels.read, bp + 360, read_data, "button1");
-    make_button(labels.copy, bp + 180, text_copy, "button2");
-    make_button(labels.save, bp, save_to_file, "button4");
+    make_button(QCoreApplication::translate("Window", "Read"), bp + 360, read_data, "button1");
+    make_button(QCoreApplication::translate("Window", "Copy"), bp + 180, text_copy, "button2");
+    QPushButton *save = make_button(QCoreApplication::translate("Window", "Save"), bp, save_to_file, "button4");
+    status_build(root, save->geometry().bottom() + 1);
 
     start_thread();
     root->show();
@@ -201,6 +214,7 @@ void main_window_destroy()
     reception_stop();
     text_feed_detach();
     delete root;
+    translations_remove();
 }
 
 int app_main(int argc, char **argv)

@@ -1,5 +1,6 @@
 #include "app/text_feed.h"
 #include "app/gui_wakeup.h"
+#include "app/status_line.h"
 #include "app/text_area.h"
 
 #include <QCoreApplication>
@@ -27,19 +28,24 @@ bool drain_posted = false;
 // the rate of lines.
 bool wakeup_open = false;
 
+struct Batch {
+    QString joined;
+    qsizetype lines = 0;  // each queued text is one received line
+};
+
 // Takes up to batch_lines texts joined; empty when the queue is empty, in
 // which case the next append wakes the GUI thread again.
-QString take_batch()
+Batch take_batch()
 {
     std::lock_guard lock(queue_mutex);
-    QString joined;
-    for (std::size_t n = 0; n < batch_lines && !queue.empty(); ++n) {
-        joined += queue.front();
+    Batch batch;
+    for (; std::size_t(batch.lines) < batch_lines && !queue.empty(); ++batch.lines) {
+        batch.joined += queue.front();
         queue.pop_front();
     }
-    if (joined.isEmpty())
+    if (batch.joined.isEmpty())
         drain_posted = false;
-    return joined;
+    return batch;
 }
 
 void drain()
@@ -48,11 +54,13 @@ void drain()
     QElapsedTimer slice;
     slice.start();
     for (;;) {
-        const QString batch = take_batch();
-        if (batch.isEmpty())
+        const Batch batch = take_batch();
+        if (batch.joined.isEmpty())
             return;
-        if (area)
-            append_shown(area, batch);
+        if (area) {
+            append_shown(area, batch.joined);
+            status_lines_received(batch.lines);
+        }
         if (slice.elapsed() >= slice_ms) {
             std::lock_guard lock(queue_mutex);
             gui_wakeup_ring();  // the rest after the events that waited meanwhile

@@ -9,4 +9,6 @@ class QPlainTextEdit;
 void text_feed_attach(QPlainTextEdit *area);
 // From here on every append is dropped, queued ones included.
 void text_feed_detach();
+// A text from another thread is one line from the instrument, and the status
+// line counts it once it is in the text area.
 void text_feed_append(const QString &text);

@@ -19,6 +19,8 @@ const PortAccess *access = &libserialport_access();
 Handle ser;
 std::uint64_t connections_opened = 0;  // guarded by ser_lock
 std::mutex ser_lock;
+// Under ser_lock: the open handle failed in com_read.
+bool lost = false;
 
 } // namespace
 
@@ -31,6 +33,7 @@ void com_use_port_access(const PortAccess *replacement)
         access->release(ser.port);
     }
     ser = {};
+    lost = false;
     access = replacement ? replacement : &libserialport_access();
 }
 
@@ -66,6 +69,7 @@ int com_init()
     if (ser.port)
         access->release(ser.port);
     ser = {opened, true, ++connections_opened};
+    lost = false;
     return 1;
 }
 
@@ -76,6 +80,7 @@ void com_close()
         access->close(ser.port);
         ser.open = false;
     }
+    lost = false;
 }
 
 void com_write(const std::string &sData)
@@ -97,12 +102,24 @@ std::string com_read(std::uint64_t *connection)
     if (!ser.open)
         return {};
     const int count = access->waiting(ser.port);
-    if (count <= 0)
+    if (count <= 0) {
+        if (count < 0)
+            lost = true;
         return {};
+    }
     std::string bytes(std::size_t(count), '\0');
     const int got = access->read(ser.port, bytes.data(), count);
-    if (got <= 0)
+    if (got <= 0) {
+        if (got < 0)
+            lost = true;
         return {};
+    }
     bytes.resize(std::size_t(got));
     return bytes;
+}
+
+bool com_lost()
+{
+    std::lock_guard lock(ser_lock);
+    return lost;
 }

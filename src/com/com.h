@@ -30,6 +30,11 @@ void com_write(const std::string &sData);
 // from 1 (0 before the first open). Bytes and number are taken together.
 std::string com_read(std::uint64_t *connection = nullptr);
 
+// True once the open port has failed under com_read (its device gone, its
+// waiting bytes unreadable); false again after com_close or a new open.
+// com_read goes on giving empty bytes all the same.
+bool com_lost();
+
 // Replaces the system's serial ports (tests); nullptr restores libserialport.
 // Only while no other thread uses the link.
 void com_use_port_access(const PortAccess *access);

@@ -1,9 +1,11 @@
 #include "export/save.h"
 
 #include "app/main_window.h"
+#include "app/status_line.h"
 #include "export/all_files_filter.h"
 #include "export/save_workbook.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
@@ -14,7 +16,7 @@ namespace {
 
 void show_failure(const QString &reason)
 {
-    QMessageBox::warning(main_window(), QStringLiteral("Save"), reason);
+    QMessageBox::warning(main_window(), QCoreApplication::translate("Save", "Save"), reason);
 }
 
 QString (*file_name_reader)() = read_file_name;
@@ -44,10 +46,13 @@ void save_to_file()
     if (path.isEmpty())
         return;
     const save_outcome outcome = save_text_as_workbook(text_whole(), path, std::cout);
-    if (outcome.failure.isEmpty())
+    if (outcome.written)
+        status_saved(outcome.records, path);
+    if (outcome.failure.english.isEmpty())
         return;
     // Standard error alone is never seen by the user of a windowed program,
     // who would believe the records saved.
-    std::cerr << "Save failed: " << outcome.failure.toStdString() << '\n' << std::flush;
-    failure_notifier(outcome.failure);
+    std::cerr << "Save failed: " << outcome.failure.english.toStdString() << '\n' << std::flush;
+    status_save_failed(outcome.failure.shown);
+    failure_notifier(outcome.failure.shown);
 }

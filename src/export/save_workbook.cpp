@@ -4,6 +4,7 @@
 #include "export/number_fields.h"
 #include "xls/xls_writer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
 #include <QSaveFile>
@@ -18,8 +19,6 @@ namespace {
 
 const xls_format style1{xls_halign::centre, xls_valign::centre}; // headers and record numbers
 const xls_format style2{xls_halign::right, xls_valign::centre};  // heights and distances
-
-const char *const column_names[3] = {"record number", "height", "distance"};
 
 std::u16string_view utf16(QStringView s) { return {s.utf16(), static_cast<std::size_t>(s.size())}; }
 
@@ -45,13 +44,22 @@ QString count(qsizetype n)
     return grouped.toString(n);
 }
 
+// `text` (marked for translation in the context "Save") with its arguments.
+template <typename... Args> save_failure failure(const char *text, const Args &...args)
+{
+    if constexpr (sizeof...(Args) == 0)
+        return {QString::fromUtf8(text), QCoreApplication::translate("Save", text)};
+    else
+        return {QString::fromUtf8(text).arg(args...), QCoreApplication::translate("Save", text).arg(args...)};
+}
+
 QString shortened(QStringView text)
 {
     constexpr qsizetype shown = 40;
     return text.size() <= shown ? text.toString() : text.first(shown).toString() + QChar(0x2026);
 }
 
-std::optional<QString> write_titles(xls_workbook &book, QStringView line)
+std::optional<save_failure> write_titles(xls_workbook &book, QStringView line)
 {
     // The carriage return of a CR LF line end stays in the text, but in the
     // third title it would be a line break in the header, and part of the name
@@ -63,31 +71,36 @@ std::optional<QString> write_titles(xls_workbook &book, QStringView line)
         return std::nullopt;
     for (int column = 0; column < 3; ++column) {
         if (!xls_write_text(book, 0, column, utf16(titles[column]), style1))
-            return QStringLiteral("The title \"%1\" has %2 characters; a cell holds at most %3.")
-                .arg(shortened(titles[column]), count(titles[column].size()), count(xls_max_text));
+            return failure(QT_TRANSLATE_NOOP("Save", "The title \"%1\" has %2 characters; a cell holds at most %3."),
+                           shortened(titles[column]), count(titles[column].size()), count(xls_max_text));
     }
     return std::nullopt;
 }
 
+// Whole sentences, each translated as one.
+const char *const not_a_number[3] = {
+    QT_TRANSLATE_NOOP("Save", "Line %1: the record number \"%2\" does not read as a whole number."),
+    QT_TRANSLATE_NOOP("Save", "Line %1: the height \"%2\" does not read as a number."),
+    QT_TRANSLATE_NOOP("Save", "Line %1: the distance \"%2\" does not read as a number."),
+};
+
 // Each field is converted just before its own cell is written, so a failure
 // names the first thing that went wrong in the line.
-std::optional<QString> write_record(xls_workbook &book, int row, QStringView (&fields)[3])
+std::optional<save_failure> write_record(xls_workbook &book, int row, QStringView (&fields)[3])
 {
     for (int column = 0; column < 3; ++column) {
         const std::optional<double> value =
             column == 0 ? read_whole_number(fields[column]) : read_decimal(fields[column]);
         if (!value)
-            return QStringLiteral("Line %1: the %2 \"%3\" does not read as a %4.")
-                .arg(count(row + 1), QLatin1String(column_names[column]), shortened(fields[column]),
-                     column == 0 ? QStringLiteral("whole number") : QStringLiteral("number"));
+            return failure(not_a_number[column], count(row + 1), shortened(fields[column]));
         if (!xls_write_number(book, row, column, *value, column == 0 ? style1 : style2))
-            return QStringLiteral("Line %1 is a record, but a worksheet has only %2 rows.")
-                .arg(count(row + 1), count(xls_last_row + 1));
+            return failure(QT_TRANSLATE_NOOP("Save", "Line %1 is a record, but a worksheet has only %2 rows."),
+                           count(row + 1), count(xls_last_row + 1));
     }
     return std::nullopt;
 }
 
-std::optional<QString> write_file(const QString &path, const xls_workbook &book)
+std::optional<save_failure> write_file(const QString &path, const xls_workbook &book)
 {
     QSaveFile file(path);
     // The workbook replaces the file at once, through a new file beside it.
@@ -109,12 +122,13 @@ std::optional<QString> write_file(const QString &path, const xls_workbook &book)
     };
     if (file.open(QIODevice::WriteOnly) && xls_write_file(book, put) && file.commit())
         return std::nullopt;
-    return QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    return failure(QT_TRANSLATE_NOOP("Save", "Cannot write %1: %2"), QDir::toNativeSeparators(path),
+                   file.errorString());
 }
 
 } // namespace
 
-std::variant<xls_workbook, QString> workbook_from_text(const QString &text, std::ostream &out)
+std::variant<xls_workbook, save_failure> workbook_from_text(const QString &text, std::ostream &out)
 {
     xls_workbook book{u"sheet1", {}, {}};
     xls_write_text(book, 0, 0, u"Number", style1);
@@ -130,8 +144,8 @@ std::variant<xls_workbook, QString> workbook_from_text(const QString &text, std:
     const QStringView title_line = title_end < 0 ? whole : whole.first(title_end);
     echo_list(out, QStringTokenizer{title_line, u','});
     end_echo(out);
-    if (auto failure = write_titles(book, title_line))
-        return *failure;
+    if (auto refused = write_titles(book, title_line))
+        return *refused;
 
     if (title_end < 0) {
         out << "[]";
@@ -146,8 +160,8 @@ std::variant<xls_workbook, QString> workbook_from_text(const QString &text, std:
     for (QStringView line : records) {
         QStringView fields[3];
         if (three_fields(line, fields)) {
-            if (auto failure = write_record(book, row, fields))
-                return *failure;
+            if (auto refused = write_record(book, row, fields))
+                return *refused;
         }
         ++row;
     }
@@ -157,11 +171,13 @@ std::variant<xls_workbook, QString> workbook_from_text(const QString &text, std:
 save_outcome save_text_as_workbook(const QString &text, const QString &path, std::ostream &out)
 {
     if (text.isEmpty())
-        return {false, QStringLiteral("There is nothing to save: the text is empty.")};
+        return {false, 0, failure(QT_TRANSLATE_NOOP("Save", "There is nothing to save: the text is empty."))};
     auto book = workbook_from_text(text, out);
-    if (auto *failure = std::get_if<QString>(&book))
-        return {false, *failure};
-    if (auto failure = write_file(path, std::get<xls_workbook>(book)))
-        return {false, *failure};
-    return {true, {}};
+    if (auto *refused = std::get_if<save_failure>(&book))
+        return {false, 0, *refused};
+    const xls_workbook &workbook = std::get<xls_workbook>(book);
+    if (auto refused = write_file(path, workbook))
+        return {false, 0, *refused};
+    // Three cells a record, after the three titles.
+    return {true, qsizetype(workbook.cells.size() - 3) / 3, {}};
 }

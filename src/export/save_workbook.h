@@ -10,16 +10,24 @@
 #include <iosfwd>
 #include <variant>
 
+// Why nothing was written: in English for standard error, and in the
+// window's language for the user.
+struct save_failure {
+    QString english;
+    QString shown;
+};
+
 struct save_outcome {
     bool written = false;
-    // Why nothing was written, for the user; empty when the file was written.
-    QString failure;
+    qsizetype records = 0;  // rows of record values in the written workbook
+    // Empty when the file was written.
+    save_failure failure;
 };
 
 // The workbook for a non-empty `text`, or why there is none, after echoing to
 // `out` the whole text, the first line's fields and the remaining lines.
 // Line numbers in failures count from 1, as the user sees the lines.
-std::variant<xls_workbook, QString> workbook_from_text(const QString &text, std::ostream &out);
+std::variant<xls_workbook, save_failure> workbook_from_text(const QString &text, std::ostream &out);
 
 // A failure for an empty text; else the same, then the workbook written to
 // `path`, replacing the file only once it is complete. Where the folder

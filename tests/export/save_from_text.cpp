@@ -36,6 +36,6 @@ int main(int argc, char **argv)
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(bytes), bytes ? size : 0);
     const save_outcome outcome = save_text_as_workbook(text, arguments[2], std::cout);
     if (!outcome.written)
-        std::cerr << outcome.failure.toStdString() << '\n';
+        std::cerr << outcome.failure.english.toStdString() << '\n';
     return outcome.written ? 0 : 1;
 }

@@ -74,7 +74,7 @@ save_outcome save_as_nobody(const QString &text, const QString &path)
         if (setgid(nobody) != 0 || setuid(nobody) != 0)
             _exit(3);
         const save_outcome outcome = save(text, path);
-        const QByteArray reason = outcome.failure.toUtf8();
+        const QByteArray reason = outcome.failure.english.toUtf8();
         if (::write(pipe_ends[1], reason.constData(), reason.size()) != reason.size())
             _exit(4);
         _exit(outcome.written ? 0 : 1);
@@ -89,7 +89,8 @@ save_outcome save_as_nobody(const QString &text, const QString &path)
     waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
         qFatal("the unprivileged child failed: status %d", status);
-    return {WEXITSTATUS(status) == 0, QString::fromUtf8(reason)};
+    const QString english = QString::fromUtf8(reason);
+    return {WEXITSTATUS(status) == 0, 0, {english, english}};
 }
 
 } // namespace
@@ -123,7 +124,7 @@ void test_save_files::writes_a_workbook()
 {
     const save_outcome outcome = save(records, path());
     QVERIFY(outcome.written);
-    QCOMPARE(outcome.failure, QString());
+    QCOMPARE(outcome.failure.english, QString());
     QVERIFY(is_compound_file(contents(path())));
     QCOMPARE(files(), QStringList{QStringLiteral("records.xls")}); // no temporary file left
 }
@@ -152,7 +153,7 @@ void test_save_files::failures_leave_no_file()
 
     save_outcome outcome = save(text, path());
     QVERIFY(!outcome.written);
-    QVERIFY2(outcome.failure.contains(reason), qPrintable(outcome.failure));
+    QVERIFY2(outcome.failure.english.contains(reason), qPrintable(outcome.failure.english));
     QVERIFY(files().isEmpty());
 
     write(path(), old_content);
@@ -166,7 +167,7 @@ void test_save_files::empty_text_writes_nothing()
 {
     save_outcome outcome = save(QString(), path());
     QVERIFY(!outcome.written);
-    QCOMPARE(outcome.failure, QStringLiteral("There is nothing to save: the text is empty."));
+    QCOMPARE(outcome.failure.english, QStringLiteral("There is nothing to save: the text is empty."));
     QVERIFY(files().isEmpty());
 
     write(path(), old_content);
@@ -191,8 +192,8 @@ void test_save_files::folder_without_write_access()
     for (const QString &target : {existing, locked + QStringLiteral("/new.xls")}) {
         const save_outcome outcome = save_as_nobody(records, target);
         QVERIFY(!outcome.written);
-        QVERIFY2(outcome.failure.startsWith("Cannot write " + QDir::toNativeSeparators(target) + ": "),
-                 qPrintable(outcome.failure));
+        QVERIFY2(outcome.failure.english.startsWith("Cannot write " + QDir::toNativeSeparators(target) + ": "),
+                 qPrintable(outcome.failure.english));
     }
     QCOMPARE(contents(existing), old_content);
     QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("records.xls")});
@@ -212,8 +213,8 @@ void test_save_files::writable_file_in_a_folder_without_write_access()
     QVERIFY(chmod(QFile::encodeName(locked).constData(), 0555) == 0);
 
     const save_outcome outcome = save_as_nobody(records, existing);
-    QVERIFY2(outcome.written, qPrintable(outcome.failure));
-    QCOMPARE(outcome.failure, QString());
+    QVERIFY2(outcome.written, qPrintable(outcome.failure.english));
+    QCOMPARE(outcome.failure.english, QString());
     QCOMPARE(records_difference(existing), std::string());
     QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("records.xls")});
 
@@ -231,8 +232,8 @@ void test_save_files::folder_that_does_not_exist()
     const QString target = folder.filePath(QStringLiteral("missing/records.xls"));
     const save_outcome outcome = save(records, target);
     QVERIFY(!outcome.written);
-    QVERIFY2(outcome.failure.startsWith("Cannot write " + QDir::toNativeSeparators(target) + ": "),
-             qPrintable(outcome.failure));
+    QVERIFY2(outcome.failure.english.startsWith("Cannot write " + QDir::toNativeSeparators(target) + ": "),
+             qPrintable(outcome.failure.english));
     QVERIFY(!QFile::exists(target));
 }
 

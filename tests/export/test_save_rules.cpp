@@ -18,8 +18,8 @@ QString outcome_of(const QString &text, std::string *echoes = nullptr)
     const auto result = workbook_from_text(text, out);
     if (echoes)
         *echoes = out.str();
-    if (const auto *failure = std::get_if<QString>(&result))
-        return "failed: " + *failure;
+    if (const auto *failure = std::get_if<save_failure>(&result))
+        return "failed: " + failure->english;
     return shown_cells(std::get<xls_workbook>(result));
 }
 

@@ -129,25 +129,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     const QStringList just_the_file{QStringLiteral("records.xls")};
 
     if (text.isEmpty()) {
-        FUZZ_CHECK(!outcome.written && !outcome.failure.isEmpty(), "an empty text was not refused");
+        FUZZ_CHECK(!outcome.written && !outcome.failure.english.isEmpty(), "an empty text was not refused");
         FUZZ_CHECK(left == (had_file ? just_the_file : QStringList()) && (!had_file || contents(path) == earlier_file));
         return 0;
     }
     const expectation e = expected_save(text);
     if (e.fails) {
-        FUZZ_CHECK(!outcome.written && !outcome.failure.isEmpty(), "written, though the rules refuse the text");
+        FUZZ_CHECK(!outcome.written && !outcome.failure.english.isEmpty(), "written, though the rules refuse the text");
         if (e.failing_line)
-            FUZZ_CHECK(outcome.failure.startsWith(line_label(*e.failing_line) + u':') ||
-                           outcome.failure.startsWith(line_label(*e.failing_line) + u' '),
-                       "reason \"%s\" for %s", outcome.failure.toUtf8().constData(),
+            FUZZ_CHECK(outcome.failure.english.startsWith(line_label(*e.failing_line) + u':') ||
+                           outcome.failure.english.startsWith(line_label(*e.failing_line) + u' '),
+                       "reason \"%s\" for %s", outcome.failure.english.toUtf8().constData(),
                        line_label(*e.failing_line).toUtf8().constData());
         FUZZ_CHECK(left == (had_file ? just_the_file : QStringList()), "files left: %s",
                    left.join(u' ').toUtf8().constData());
         FUZZ_CHECK(!had_file || contents(path) == earlier_file, "the earlier file was changed");
         return 0;
     }
-    FUZZ_CHECK(outcome.written && outcome.failure.isEmpty(), "not written: %s",
-               outcome.failure.toUtf8().constData());
+    FUZZ_CHECK(outcome.written && outcome.failure.english.isEmpty(), "not written: %s",
+               outcome.failure.english.toUtf8().constData());
     FUZZ_CHECK(left == just_the_file, "files left: %s", left.join(u' ').toUtf8().constData());
     const QByteArray file = contents(path);
     read_workbook got;

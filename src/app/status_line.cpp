@@ -1,0 +1,193 @@
+#include "app/status_line.h"
+#include "com/com.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+// The instrument sends about 10,836 characters a second (119200 baud, 11 bits
+// a character), a record line every 2 ms or so, and the receive loop looks at
+// the port at least every 0.1 s. A second without a line is hundreds of lines'
+// time and ten of the loop's pauses: the answer is over.
+constexpr qint64 quiet_ms = 1000;
+// The instrument starts answering at once; three seconds of silence after the
+// command means it is off or not ready. A late answer still shows as it comes.
+constexpr qint64 no_answer_ms = 3000;
+// The count is redrawn at most four times a second, so a flood of lines costs
+// an addition per batch and the label almost nothing.
+constexpr int tick_ms = 250;
+// A Save or Copy message stays readable this long before the progress of a
+// download that is still running takes the line back.
+constexpr qint64 message_hold_ms = 3000;
+
+enum class Download { none, not_connected, waiting, receiving, received, no_answer, lost };
+
+QPointer<QLabel> label;
+QPointer<QTimer> ticker;
+Download download = Download::none;
+qsizetype lines = 0;
+QElapsedTimer since_command, since_line, since_message;
+
+QString grouped(qsizetype n)
+{
+    QLocale with_separators = QLocale::c();
+    with_separators.setNumberOptions(QLocale::DefaultNumberOptions);
+    return with_separators.toString(n);
+}
+
+QString download_text()
+{
+    switch (download) {
+    case Download::none:
+        return {};
+    case Download::not_connected:
+        return QCoreApplication::translate("Status", "Device not connected");
+    case Download::waiting:
+        return QCoreApplication::translate("Status", "Waiting for the instrument…");
+    case Download::receiving:
+        return lines == 1 ? QCoreApplication::translate("Status", "Receiving… 1 line")
+                          : QCoreApplication::translate("Status", "Receiving… %1 lines").arg(grouped(lines));
+    case Download::received:
+        return lines == 1 ? QCoreApplication::translate("Status", "1 line received")
+                          : QCoreApplication::translate("Status", "%1 lines received").arg(grouped(lines));
+    case Download::no_answer:
+        return QCoreApplication::translate("Status", "No answer from the instrument — is it switched on and in its transfer menu?");
+    case Download::lost:
+        return lines == 1 ? QCoreApplication::translate("Status", "Connection lost after 1 line")
+                          : QCoreApplication::translate("Status", "Connection lost after %1 lines").arg(grouped(lines));
+    }
+    return {};
+}
+
+bool download_failed()
+{
+    return download == Download::not_connected || download == Download::no_answer || download == Download::lost;
+}
+
+bool download_running() { return download == Download::waiting || download == Download::receiving; }
+
+void show(const QString &text, bool failure)
+{
+    if (!label)
+        return;
+    const QString fitting = label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->contentsRect().width());
+    if (fitting != label->text())
+        label->setText(fitting);
+    label->setToolTip(fitting == text ? QString() : text);
+    QPalette palette = label->parentWidget()->palette();
+    if (failure)
+        palette.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x00));
+    label->setPalette(palette);
+}
+
+bool holding_message() { return since_message.isValid() && since_message.elapsed() < message_hold_ms; }
+
+void show_download()
+{
+    if (!holding_message())
+        show(download_text(), download_failed());
+}
+
+void show_message(const QString &text, bool failure)
+{
+    show(text, failure);
+    since_message.start();
+}
+
+void tick()
+{
+    if (download_running() && com_lost())
+        download = Download::lost;
+    else if (download == Download::waiting && since_command.elapsed() >= no_answer_ms)
+        download = Download::no_answer;
+    else if (download == Download::receiving && since_line.elapsed() >= quiet_ms)
+        download = Download::received;
+    if (holding_message())
+        return;
+    show_download();
+    if (!download_running())
+        ticker->stop();
+}
+
+} // namespace
+
+void status_build(QWidget *window, int top)
+{
+    download = Download::none;
+    lines = 0;
+    since_message.invalidate();
+    label = new QLabel(window);
+    label->setObjectName(QStringLiteral("status"));
+    label->setTextFormat(Qt::PlainText);  // a file name is no markup
+    label->setIndent(8);
+    label->setGeometry(0, top, window->width(), window->height() - top);
+    ticker = new QTimer(label);
+    ticker->setInterval(tick_ms);
+    QObject::connect(ticker, &QTimer::timeout, label, tick);
+}
+
+void status_read(bool connected)
+{
+    lines = 0;
+    since_message.invalidate();
+    download = connected ? Download::waiting : Download::not_connected;
+    since_command.start();
+    show_download();
+    if (!ticker)
+        return;
+    if (connected)
+        ticker->start();
+    else
+        ticker->stop();
+}
+
+void status_lines_received(qsizetype count)
+{
+    lines += count;
+    since_line.start();
+    // After a failed port only lines that were already on their way come:
+    // the count grows, the failure stays.
+    if (download != Download::receiving && download != Download::lost) {
+        download = Download::receiving;
+        show_download();
+    }
+    if (ticker && !ticker->isActive())
+        ticker->start();
+}
+
+void status_cleared()
+{
+    download = Download::none;
+    lines = 0;
+    since_message.invalidate();
+    show({}, false);
+    if (ticker)
+        ticker->stop();
+}
+
+void status_copied(qsizetype copied)
+{
+    show_message(copied == 1 ? QCoreApplication::translate("Status", "Copied 1 line")
+                             : QCoreApplication::translate("Status", "Copied %1 lines").arg(grouped(copied)),
+                 false);
+}
+
+void status_saved(qsizetype records, const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    show_message(records == 1 ? QCoreApplication::translate("Status", "Saved 1 record to %1").arg(name)
+                              : QCoreApplication::translate("Status", "Saved %1 records to %2")
+                                    .arg(grouped(records), name),
+                 false);
+}
+
+void status_save_failed(const QString &reason)
+{
+    show_message(QCoreApplication::translate("Status", "Not saved: %1").arg(reason), true);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The status line beneath the buttons: whether the instrument answered, how
+// many lines came, whether the download is over, and what the last Save or
+// Copy did. GUI thread only.
+#include <QString>
+
+class QWidget;
+
+// Puts an empty status line into `window`, from y `top` to its bottom edge.
+void status_build(QWidget *window, int top);
+
+// A Read found and opened the instrument's port and sent the command, or did not.
+void status_read(bool connected);
+
+// `count` lines from the instrument have just been appended to the text area.
+void status_lines_received(qsizetype count);
+
+// The text area was emptied: the status too, and lines are counted afresh.
+void status_cleared();
+
+void status_copied(qsizetype lines);
+void status_saved(qsizetype records, const QString &path);
+void status_save_failed(const QString &reason);
