@@ -1,5 +1,6 @@
 // The main window offscreen: layout, labels, menu, Read, Copy, Clear, closing
 // and appends from other threads, over scripted serial ports.
+#include "app/status_line.h"
 #include "export/save.h"
 #include "support/capture_stdout.h"
 #include "window_fixture.h"
@@ -58,7 +59,7 @@ class MainWindowTest : public QObject {
     {
         startup_output = capture_stdout([] { main_window_build(); });
         w = find_window();
-        QVERIFY(w.root && w.T && w.S && w.menu && w.button1 && w.button2 && w.button4);
+        QVERIFY(w.root && w.T && w.S && w.menu && w.button1 && w.button2 && w.button4 && w.status);
     }
 
 private slots:
@@ -100,6 +101,7 @@ private slots:
         QVERIFY(!w.T->isReadOnly());
         QVERIFY(!w.root->windowIcon().isNull());
         QCOMPARE(w.root->windowIcon().availableSizes().value(0), QSize(148, 128));
+        QCOMPARE(w.status->text(), QString());
     }
 
     void labels_data()
@@ -154,6 +156,12 @@ private slots:
         build();
         QCOMPARE(QString::fromStdString(startup_output), line + "\n");
         QCOMPARE((QStringList{w.button4->text(), w.button2->text(), w.button1->text()}), labels);
+        // The status line sits beneath the buttons, whatever height the
+        // locale's font gives them, and holds a whole line of its font.
+        for (QWidget *other : std::initializer_list<QWidget *>{w.T, w.S, w.button1, w.button2, w.button4})
+            QVERIFY(!w.status->geometry().intersects(other->geometry()));
+        QVERIFY(w.root->rect().contains(w.status->geometry()));
+        QVERIFY(w.status->contentsRect().height() >= w.status->fontMetrics().height());
         QStringList items;
         for (QAction *action : w.menu->actions())
             items << action->text();
@@ -391,6 +399,19 @@ private slots:
             QCOMPARE(QApplication::activePopupWidget(), nullptr);
             QVERIFY(!w.menu->isVisible());
         }
+    }
+
+    void long_status_is_shortened_in_its_middle()
+    {
+        build();
+        const QString reason = "Cannot write /" + QString(200, 'd') + "/records.xls: Permission denied";
+        status_save_failed(reason);
+        const QString shown = w.status->text();
+        QVERIFY(shown.startsWith("Not saved: Cannot write /d"));
+        QVERIFY(shown.contains(QChar(0x2026)));
+        QVERIFY(shown.endsWith("/records.xls: Permission denied"));
+        QVERIFY(w.status->fontMetrics().horizontalAdvance(shown) <= w.status->contentsRect().width());
+        QCOMPARE(w.status->toolTip(), "Not saved: " + reason);
     }
 
     void scrollbar_follows_the_text()

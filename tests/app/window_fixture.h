@@ -4,6 +4,7 @@
 #include "com/com.h"
 #include "com/fake_ports.h"  // tests/com
 
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@ struct Window {
     QScrollBar *S = nullptr;
     QMenu *menu = nullptr;
     QPushButton *button1 = nullptr, *button2 = nullptr, *button4 = nullptr;
+    QLabel *status = nullptr;
 };
 
 inline Window find_window()
@@ -32,5 +34,6 @@ inline Window find_window()
     w.button1 = w.root->findChild<QPushButton *>("button1");
     w.button2 = w.root->findChild<QPushButton *>("button2");
     w.button4 = w.root->findChild<QPushButton *>("button4");
+    w.status = w.root->findChild<QLabel *>("status");
     return w;
 }
