@@ -2,13 +2,56 @@
 """Read, Copy and closing, with the simulated instrument as the USB port."""
 import grp
 import os
+import re
 import subprocess
 import time
 import unittest
 
-from harness import E2ETest, answer, wait_until
+from harness import BUTTON_TOP, E2ETest, answer, wait_until
 
 NO_PORTS_LINE = b"The Serial port can't find!\n"
+STATUS_PICTURE = os.environ.get('STATUS_PICTURE', '')
+# The status line, beneath the buttons whatever height the locale's font
+# gives them, down to the window's bottom edge.
+STATUS_STRIP = (0, BUTTON_TOP + 26, 700, 600 - BUTTON_TOP - 26)
+
+
+def drawn_status(app, text, folder):
+    """`text` as the status line draws it on this display under the
+    program's locale, trimmed to the text itself."""
+    raw, trimmed = os.path.join(folder, 'drawn-raw.png'), os.path.join(folder, 'drawn-%d.png' % len(os.listdir(folder)))
+    subprocess.run([STATUS_PICTURE, text, raw], env=app.env, check=True, stderr=subprocess.DEVNULL)
+    subprocess.run(['convert', raw, '-trim', '+repage', trimmed], check=True)
+    return trimmed
+
+
+def status_strip(app, screenshot, folder):
+    x, y, width, height = STATUS_STRIP
+    strip = os.path.join(folder, 'strip.png')
+    subprocess.run(['convert', screenshot, '-crop', '%dx%d+%d+%d' % (width, height, app.x + x, app.y + y), '+repage',
+                    strip], check=True)
+    return strip
+
+
+def width_of_content(picture):
+    trimmed = subprocess.run(['convert', picture, '-trim', '-format', '%w', 'info:'], check=True,
+                             stdout=subprocess.PIPE).stdout
+    return int(trimmed)
+
+
+def width_of(picture):
+    return int(subprocess.run(['identify', '-format', '%w', picture], check=True, stdout=subprocess.PIPE).stdout)
+
+
+def shows(strip, drawn, whole):
+    """Whether the strip holds the drawn text, pixel for pixel, and nothing
+    else when `whole`."""
+    found = subprocess.run(['compare', '-metric', 'AE', '-subimage-search', strip, drawn, 'null:'],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    match = re.match(rb'\s*([0-9.e+]+)', found.stderr)
+    if not match or float(match.group(1)) != 0:
+        return False
+    return not whole or width_of_content(strip) == width_of(drawn)
 
 
 class DownloadTest(E2ETest):
@@ -137,6 +180,33 @@ class DownloadTest(E2ETest):
         app.press('read')
         self.assertEqual(app.copy_until(sent), sent)
         self.display.screenshot('back-as-ttyACM1')
+
+    def test_status_during_and_after_a_download(self):
+        # At the instrument's own line rate 2,000 records take about four seconds.
+        options = ['--records', '2000', '--rate', '10836']
+        cases = [  # (locale variables, the count's first words while lines arrive, the end)
+            ({'LC_ALL': 'C.UTF-8'}, 'Receiving…', '2,001 lines received'),
+            ({'LC_ALL': 'zh_CN.UTF-8'}, '正在接收…', '接收完成：共 2,001 行'),
+        ]
+        for locale_env, receiving, received in cases:
+            with self.subTest(locale_env):
+                folder = self.workdir()
+                app, _ = self.start_with_instrument(options, locale_env=locale_env)
+                drawn_receiving, drawn_received = (drawn_status(app, text, folder) for text in (receiving, received))
+                name = locale_env['LC_ALL'].split('.')[0]
+
+                def status_is(drawn, whole, screenshot):
+                    return shows(status_strip(app, self.display.screenshot(screenshot), folder), drawn, whole)
+
+                app.press('read')
+                wait_until(lambda: status_is(drawn_receiving, False, 'status-receiving-' + name), 10,
+                           'the status to count the lines arriving')
+                # The count's own digits differ from shot to shot: only that the count shows is checked.
+                arrived = app.copy()
+                self.assertLess(arrived.count(b'\n'), 2001, 'the answer was over before the status was seen')
+                wait_until(lambda: status_is(drawn_received, True, 'status-received-' + name), 20,
+                           'the status to say the download is over')
+                app.close()
 
     def test_closing_while_records_arrive_ends_the_process_at_once(self):
         # At the instrument's own line rate the answer takes minutes.
