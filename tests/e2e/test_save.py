@@ -3,6 +3,8 @@
 LibreOffice and compared with what the text area held; a record that does
 not convert writes nothing, leaves the file there alone and tells the user."""
 import os
+import re
+import subprocess
 import sys
 import unittest
 
@@ -11,6 +13,7 @@ from xls_readers_test import libreoffice_csv, libreoffice_problems, save_samples
 
 from harness import E2ETest, wait_until  # noqa: E402
 
+DIALOG_BUTTONS = os.environ.get('DIALOG_BUTTONS', '')
 SAVED = ('worked_example', 'chinese_title', '65535_records')
 WORKED_EXAMPLE_ECHO = (b"['No.', 'H(m)', ' D(m)']\n"
                        b"['1,12.345,20.5', '', '2, -0.5 ,1.25e2', '3,4.0', '4,1.5,2.5\\r', '']\n")
@@ -91,6 +94,39 @@ class SaveTest(E2ETest):
         self.assertEqual(sorted(os.listdir(app.workdir)), files_before)
         self.assertIn('Save failed', app.stderr())
         self.assertEqual(app.copy(), text.encode())  # the text untouched, the program still there
+
+    def test_the_save_dialog_speaks_chinese_under_zh_CN(self):
+        cases = [  # (locale variables, the dialog's title, whether its buttons are Qt's Chinese ones)
+            ({'LC_ALL': 'zh_CN.UTF-8'}, '另存为', True),
+            ({'LC_ALL': 'C.UTF-8'}, 'Save As', False),  # the comparison tells the languages apart
+        ]
+        for locale_env, title, chinese in cases:
+            with self.subTest(locale_env):
+                app = self.start(self.namespace(), locale_env=locale_env)
+                app.press('save')
+                dialog = app.focused_window('', 'the save dialog')
+                names = self.display.run('xprop', '-id', str(dialog), '_NET_WM_NAME').decode()
+                self.assertEqual(re.search(r'= "(.*)"', names).group(1), title)
+                self.display.type('records')
+                shot = self.display.screenshot('save-dialog-' + locale_env['LC_ALL'].split('.')[0])
+                x, y, width, height = self.display.geometry(dialog)
+                folder = self.workdir()
+                drawn = subprocess.run([DIALOG_BUTTONS, str(width), str(height), folder], env=app.env, check=True,
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode().split('\n')
+                boxes = [tuple(map(int, line.split())) for line in drawn if line]
+                self.assertEqual(len(boxes), 2)  # Save and Cancel
+                for i, (bx, by, bw, bh) in enumerate(boxes):
+                    shown = os.path.join(folder, 'shown-%d.png' % i)
+                    box = '%dx%d+%d+%d' % (bw, bh, x + bx, y + by)
+                    subprocess.run(['convert', shot, '-crop', box, '+repage', shown], check=True)
+                    reference = os.path.join(folder, 'button-%d.png' % i)
+                    compared = subprocess.run(['compare', '-metric', 'AE', shown, reference, 'null:'],
+                                              stderr=subprocess.PIPE)
+                    differing = int(float(compared.stderr.split()[0]))
+                    self.assertEqual(differing == 0, chinese, 'button %d: %d pixels differ' % (i, differing))
+                self.display.key('Escape')
+                wait_until(lambda: not app.windows(), 10, 'the save dialog to close')
+                app.close()
 
 
 if __name__ == '__main__':
