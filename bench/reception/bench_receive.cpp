@@ -125,14 +125,17 @@ int main(int argc, char **argv)
             shown_at.push_back(t);
         if (!all_shown && int(shown_at.size()) >= options.lines) {
             all_shown = t;
+            cpu_all_shown = cpu_seconds();
             measuring = false;
             QTimer::singleShot(300, &application, &QCoreApplication::quit);
         }
     });
 
-    double cpu_start = 0;
+    double cpu_start = 0, cpu_all_shown = 0;
     qint64 wall_start = 0;
     QTimer::singleShot(500, [&] {
+        cpu_start = cpu_seconds();
+        wall_start = now_ns();
         if (options.mode != "idle-closed")
             read_data();
         measuring = true;
@@ -166,6 +169,8 @@ int main(int argc, char **argv)
         return 0;
     }
     std::printf("lines shown: %zu, resident memory: %.1f MiB\n", shown_at.size(), double(rss) / 1024);
+    std::printf("Read to all lines shown: %.2f s wall, %.2f s CPU (all threads)\n",
+                double(all_shown - wall_start) / 1e9, cpu_all_shown - cpu_start);
     std::printf("heartbeat lateness: p99 %.1f ms, max %.1f ms (%zu ticks)\n", percentile(lateness_ms, 99),
                 lateness_ms.empty() ? 0.0 : *std::max_element(lateness_ms.begin(), lateness_ms.end()),
                 lateness_ms.size());
