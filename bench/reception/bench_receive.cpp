@@ -115,6 +115,9 @@ int main(int argc, char **argv)
     if (!idle)  // the heartbeat would be most of an idle program's work
         heartbeat.start(10);
 
+    double cpu_start = 0, cpu_all_shown = 0;
+    qint64 wall_start = 0;
+
     // When each line became part of the document.
     std::vector<qint64> shown_at;
     qint64 all_shown = 0;
@@ -131,8 +134,6 @@ int main(int argc, char **argv)
         }
     });
 
-    double cpu_start = 0, cpu_all_shown = 0;
-    qint64 wall_start = 0;
     QTimer::singleShot(500, [&] {
         cpu_start = cpu_seconds();
         wall_start = now_ns();

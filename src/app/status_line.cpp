@@ -57,7 +57,8 @@ QString download_text()
         return lines == 1 ? QCoreApplication::translate("Status", "1 line received")
                           : QCoreApplication::translate("Status", "%1 lines received").arg(grouped(lines));
     case Download::no_answer:
-        return QCoreApplication::translate("Status", "No answer from the instrument — is it switched on and in its transfer menu?");
+        return QCoreApplication::translate(
+            "Status", "No answer from the instrument — is it switched on and in its transfer menu?");
     case Download::lost:
         return lines == 1 ? QCoreApplication::translate("Status", "Connection lost after 1 line")
                           : QCoreApplication::translate("Status", "Connection lost after %1 lines").arg(grouped(lines));
