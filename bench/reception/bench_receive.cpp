@@ -47,6 +47,14 @@ long rss_kib()
     return -1;
 }
 
+// CPU time of the calling thread: the GUI thread's own share of a download.
+double thread_cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 double percentile(std::vector<double> values, double p)
 {
     if (values.empty())
@@ -115,7 +123,7 @@ int main(int argc, char **argv)
     if (!idle)  // the heartbeat would be most of an idle program's work
         heartbeat.start(10);
 
-    double cpu_start = 0, cpu_all_shown = 0;
+    double cpu_start = 0, cpu_all_shown = 0, gui_cpu_start = 0, gui_cpu_all_shown = 0;
     qint64 wall_start = 0;
 
     // When each line became part of the document.
@@ -129,6 +137,7 @@ int main(int argc, char **argv)
         if (!all_shown && int(shown_at.size()) >= options.lines) {
             all_shown = t;
             cpu_all_shown = cpu_seconds();
+            gui_cpu_all_shown = thread_cpu_seconds();
             measuring = false;
             QTimer::singleShot(300, &application, &QCoreApplication::quit);
         }
@@ -136,6 +145,7 @@ int main(int argc, char **argv)
 
     QTimer::singleShot(500, [&] {
         cpu_start = cpu_seconds();
+        gui_cpu_start = thread_cpu_seconds();
         wall_start = now_ns();
         if (options.mode != "idle-closed")
             read_data();
@@ -170,8 +180,8 @@ int main(int argc, char **argv)
         return 0;
     }
     std::printf("lines shown: %zu, resident memory: %.1f MiB\n", shown_at.size(), double(rss) / 1024);
-    std::printf("Read to all lines shown: %.2f s wall, %.2f s CPU (all threads)\n",
-                double(all_shown - wall_start) / 1e9, cpu_all_shown - cpu_start);
+    std::printf("Read to all lines shown: %.2f s wall, %.2f s CPU (all threads), %.2f s on the GUI thread\n",
+                double(all_shown - wall_start) / 1e9, cpu_all_shown - cpu_start, gui_cpu_all_shown - gui_cpu_start);
     std::printf("heartbeat lateness: p99 %.1f ms, max %.1f ms (%zu ticks)\n", percentile(lateness_ms, 99),
                 lateness_ms.empty() ? 0.0 : *std::max_element(lateness_ms.begin(), lateness_ms.end()),
                 lateness_ms.size());
