@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstdlib>
 
 namespace {
 
@@ -58,9 +57,10 @@ private slots:
     {
         QTest::addColumn<QString>("qt_folder");
         QTest::addColumn<QString>("loaded");
+        // A static Qt, as on Windows, has none of its own; Linux builds need them.
         const QString system = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-        QVERIFY2(QFile::exists(system + "/qtbase_zh_CN.qm"), "Qt's translations are not installed");
-        QTest::newRow("the system's") << system << system + "/qtbase_zh_CN.qm";
+        if (QFile::exists(system + "/qtbase_zh_CN.qm"))
+            QTest::newRow("the system's") << system << system + "/qtbase_zh_CN.qm";
         QTest::newRow("none on the system") << folder.path() << ":/translations/qtbase_zh_CN.qm";
     }
 
@@ -105,7 +105,7 @@ private slots:
         QFETCH(QString, message_title);
         QFETCH(QString, message);
         QFETCH(QStringList, message_buttons);
-        setenv("LC_ALL", locale.constData(), 1);
+        qputenv("LC_ALL", locale);
         capture_stdout([] { main_window_build(); });
         const Window w = find_window();
         QVERIFY(w.root);
