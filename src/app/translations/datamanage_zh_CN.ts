@@ -31,6 +31,10 @@
         <source>Cannot write %1: %2</source>
         <translation>无法写入 %1：%2</translation>
     </message>
+    <message>
+        <source>There is nothing to save: the text is empty.</source>
+        <translation>没有可保存的内容：文本为空。</translation>
+    </message>
 </context>
 <context>
     <name>Status</name>
