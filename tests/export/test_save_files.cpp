@@ -222,7 +222,8 @@ void test_save_files::writable_file_in_a_folder_without_write_access()
     const QString fresh = locked + QStringLiteral("/new.xls");
     const save_outcome refused = save_as_nobody(records, fresh);
     QVERIFY(!refused.written);
-    QVERIFY2(refused.failure.contains(QStringLiteral("Permission denied")), qPrintable(refused.failure));
+    QVERIFY2(refused.failure.english.contains(QStringLiteral("Permission denied")),
+             qPrintable(refused.failure.english));
     QVERIFY(!QFile::exists(fresh));
     QVERIFY(chmod(QFile::encodeName(locked).constData(), 0755) == 0);
 }
