@@ -75,15 +75,17 @@ private slots:
 
     void clear_while_lines_arrive()
     {
-        const QStringList options{"--records", "3000", "--once"};
+        // A sanitizer build on a busy machine can take seconds for the last
+        // lines: the simulator must not hang up on bytes still unread.
+        const QStringList options{"--records", "3000", "--once", "--drain-wait", "20000"};
         const QString all = QString::fromLatin1(answer_bytes(options));
         plug_in(options);
         press_read();
         QTRY_VERIFY(text_whole().size() > 1000);
         w.menu->actions().at(1)->trigger();
         QVERIFY(text_whole().size() < all.size());
-        QVERIFY(instrument_ended(instrument, 20000));
-        QTRY_VERIFY(text_whole().endsWith(all.right(30)));
+        QVERIFY(instrument_ended(instrument, 30000));
+        QTRY_VERIFY_WITH_TIMEOUT(text_whole().endsWith(all.right(30)), 20000);
         QVERIFY(whole_lines_at_end(text_whole(), all));
         QVERIFY(text_whole().size() < all.size());
     }
