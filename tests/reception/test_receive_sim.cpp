@@ -25,6 +25,12 @@ bool whole_lines_at_end(const QString &text, const QString &all)
     return all.endsWith(text) && (text.size() == all.size() || all[all.size() - text.size() - 1] == '\n');
 }
 
+// What a failed comparison shows of a long text.
+QString ending_of(const QString &text)
+{
+    return QString("%1 characters, ending in \"%2\"").arg(text.size()).arg(text.right(40));
+}
+
 } // namespace
 
 class ReceiveSimTest : public QObject {
@@ -75,17 +81,16 @@ private slots:
 
     void clear_while_lines_arrive()
     {
-        // A sanitizer build on a busy machine can take seconds for the last
-        // lines: the simulator must not hang up on bytes still unread.
-        const QStringList options{"--records", "3000", "--once", "--drain-wait", "20000"};
+        // The simulator stays on the line after its answer: a hang-up would
+        // throw away whatever the reader had not taken yet.
+        const QStringList options{"--records", "3000"};
         const QString all = QString::fromLatin1(answer_bytes(options));
         plug_in(options);
         press_read();
         QTRY_VERIFY(text_whole().size() > 1000);
         w.menu->actions().at(1)->trigger();
         QVERIFY(text_whole().size() < all.size());
-        QVERIFY(instrument_ended(instrument, 30000));
-        QTRY_VERIFY_WITH_TIMEOUT(text_whole().endsWith(all.right(30)), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(text_whole().endsWith(all.right(30)), qPrintable(ending_of(text_whole())), 20000);
         QVERIFY(whole_lines_at_end(text_whole(), all));
         QVERIFY(text_whole().size() < all.size());
     }

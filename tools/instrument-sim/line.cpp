@@ -83,10 +83,11 @@ void wait_until_read(const Line &line, long wait_ms)
         tcdrain(line.fd);
         return;
     }
-    // Written bytes reach the slave's queue through a kernel work item, so
-    // an empty queue counts only when it is still empty a moment later.
+    // Written bytes reach the slave's queue through a kernel work item, which
+    // the queue's count does not see; on a busy machine the item can wait a
+    // while. So an empty queue counts only when it has stayed empty 0.1 s.
     int empty_checks = 0;
-    while (empty_checks < 2 && now_ms() < deadline) {
+    while (empty_checks < 10 && now_ms() < deadline) {
         int waiting = 0;
         if (ioctl(line.held_slave, FIONREAD, &waiting) != 0)
             return;
