@@ -81,13 +81,15 @@ private slots:
 
     void clear_while_lines_arrive()
     {
-        // The simulator stays on the line after its answer: a hang-up would
-        // throw away whatever the reader had not taken yet.
-        const QStringList options{"--records", "3000"};
+        // At the instrument's pace the answer takes seconds, so Clear comes
+        // in its middle however busy the machine; a burst could be over
+        // before the window first shows a thousand characters.
+        const QStringList options{"--records", "2000", "--rate", "10836"};
         const QString all = QString::fromLatin1(answer_bytes(options));
         plug_in(options);
         press_read();
         QTRY_VERIFY(text_whole().size() > 1000);
+        QVERIFY2(text_whole().size() < all.size(), "the answer was over before the test could act in its middle");
         w.menu->actions().at(1)->trigger();
         QVERIFY(text_whole().size() < all.size());
         QTRY_VERIFY2_WITH_TIMEOUT(text_whole().endsWith(all.right(30)), qPrintable(ending_of(text_whole())), 20000);
@@ -97,16 +99,17 @@ private slots:
 
     void read_again_while_lines_arrive()
     {
-        const QStringList options{"--records", "3000"};
+        const QStringList options{"--records", "2000", "--rate", "10836"};
         const QString all = QString::fromLatin1(answer_bytes(options));
         plug_in(options);
         press_read();
         QTRY_VERIFY(text_whole().size() > 1000);
+        QVERIFY2(text_whole().size() < all.size(), "the answer was over before the test could act in its middle");
         press_read();
         // What was still on its way of the first answer, then the whole second.
         // The first answer's rest came on the new connection and may start in
         // the middle of a line, whose beginning stayed with the old one.
-        QTRY_VERIFY_WITH_TIMEOUT(text_whole().endsWith(all), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(text_whole().endsWith(all), qPrintable(ending_of(text_whole())), 30000);
         const QString rest_of_first = text_whole().chopped(all.size());
         QVERIFY(all.endsWith(rest_of_first));
         QVERIFY(rest_of_first.size() < all.size());
