@@ -59,7 +59,7 @@ build_qt_windows() {
   local src; src=$(ls -d "$work"/qtbase-everywhere-src-*)
   for p in "${QT_PATCHES[@]}"; do patch -d "$src" -p1 -s < "$work/debian/patches/$p"; done
   mkdir -p "$work/build"
-  echo "configuring Qt for Windows (static); the build takes about 35-60 minutes on 2 cores" >&2
+  echo "configuring Qt for Windows (static); the build takes 20-60 minutes on 2 cores" >&2
   (cd "$work/build" && "$src/configure" -prefix "$QT_PREFIX" "${QT_CONFIGURE[@]}" \
      -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$WIN_TOOLCHAIN_FILE" \
         -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake > "$work/configure.log" 2>&1) \
