@@ -172,7 +172,7 @@ void main_window_build()
 {
     const DefaultLocale locale = default_locale();
     write_stdout(QByteArray::fromStdString(locale_line(locale)) + '\n');
-    translations_install(chinese_texts(default_locale().code));
+    translations_install(chinese_texts(locale.code));
 
     root = new RootWindow(on_closing);
     root->setWindowTitle(QStringLiteral("Data Manage"));
