@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/command_when_quiet.h"
 #include "app/locale_labels.h"
 #include "app/root_window.h"
 #include "app/status_line.h"
@@ -6,7 +7,6 @@
 #include "app/text_feed.h"
 #include "app/translations.h"
 #include "com/com.h"
-#include "com/protocol.h"
 #include "export/save.h"
 #include "icon/icon.h"
 #include "reception/reception.h"
@@ -128,12 +128,17 @@ void _quit()
 
 void text_clear()
 {
-    if (T)
+    if (T) {
         T->clear();
+        // Nothing left to undo: an undo would bring back text of another time.
+        T->document()->clearUndoRedoStacks();
+    }
     status_cleared();
 }
 
 void text_append(const QString &text) { text_feed_append(text); }
+
+void text_append_received(const QString &line, std::uint64_t connection) { text_feed_append(line, connection); }
 
 QString text_whole() { return T ? whole_text(T->document()) : QString(); }
 
@@ -159,11 +164,13 @@ void read_data()
     text_clear();
     com_close();
     const bool connected = com_init();
-    if (connected)
-        com_write_cmd(CMD_READ_RECORDS);
-    else
-        text_append(QStringLiteral("Device not connected"));
-    status_read(connected);
+    text_feed_restart(connected ? com_connection() : 0);
+    if (connected) {
+        command_when_quiet(root, com_connection());
+        return;
+    }
+    text_append(QStringLiteral("Device not connected"));
+    status_read(false);
 }
 
 void on_closing() { _quit(); }

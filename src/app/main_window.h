@@ -3,6 +3,8 @@
 // Clear commands. Other modules reach the window only through these calls.
 #include <QString>
 
+#include <cstdint>
+
 class QWidget;
 
 // Builds the window, starts the receive loop and runs the event loop until
@@ -13,6 +15,11 @@ int app_main(int argc, char **argv);
 // May be called from any thread; runs on the GUI thread in call order, and is
 // dropped once the window is gone.
 void text_append(const QString &text);
+
+// A line from the instrument that came on the serial link's `connection`:
+// appended as text_append does, unless a Read has since opened another
+// connection, whose answer alone belongs in the text area.
+void text_append_received(const QString &line, std::uint64_t connection);
 
 // The whole text of the text area, every character as it stands (carriage
 // returns included). GUI thread only.

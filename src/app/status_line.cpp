@@ -1,5 +1,6 @@
 #include "app/status_line.h"
 #include "com/com.h"
+#include "com/protocol.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,14 +12,8 @@
 
 namespace {
 
-// The instrument sends about 10,836 characters a second (119200 baud, 11 bits
-// a character), a record line every 2 ms or so, and the receive loop looks at
-// the port at least every 0.1 s. A second without a line is hundreds of lines'
-// time and ten of the loop's pauses: the answer is over.
-constexpr qint64 quiet_ms = 1000;
-// The instrument starts answering at once; three seconds of silence after the
-// command means it is off or not ready. A late answer still shows as it comes.
-constexpr qint64 no_answer_ms = 3000;
+constexpr qint64 quiet_ms = ANSWER_OVER_AFTER.count();
+constexpr qint64 no_answer_ms = ANSWER_STARTS_WITHIN.count();
 // The count is redrawn at most four times a second, so a flood of lines costs
 // an addition per batch and the label almost nothing.
 constexpr int tick_ms = 250;
@@ -26,7 +21,7 @@ constexpr int tick_ms = 250;
 // download that is still running takes the line back.
 constexpr qint64 message_hold_ms = 3000;
 
-enum class Download { none, not_connected, waiting, receiving, received, no_answer, lost };
+enum class Download { none, not_connected, earlier_answer, waiting, receiving, received, no_answer, lost };
 
 QPointer<QLabel> label;
 QPointer<QTimer> ticker;
@@ -48,6 +43,8 @@ QString download_text()
         return {};
     case Download::not_connected:
         return QCoreApplication::translate("Status", "Device not connected");
+    case Download::earlier_answer:
+        return QCoreApplication::translate("Status", "Waiting for the earlier answer to end…");
     case Download::waiting:
         return QCoreApplication::translate("Status", "Waiting for the instrument…");
     case Download::receiving:
@@ -71,7 +68,10 @@ bool download_failed()
     return download == Download::not_connected || download == Download::no_answer || download == Download::lost;
 }
 
-bool download_running() { return download == Download::waiting || download == Download::receiving; }
+bool download_running()
+{
+    return download == Download::earlier_answer || download == Download::waiting || download == Download::receiving;
+}
 
 void show(const QString &text, bool failure)
 {
@@ -148,6 +148,20 @@ void status_read(bool connected)
         ticker->stop();
 }
 
+void status_earlier_answer()
+{
+    lines = 0;
+    since_message.invalidate();
+    download = Download::earlier_answer;
+    show_download();
+    if (ticker)
+        ticker->start();
+}
+
+bool status_download_running() { return download_running(); }
+
+qsizetype status_lines_so_far() { return lines; }
+
 void status_lines_received(qsizetype count)
 {
     lines += count;
@@ -186,6 +200,14 @@ void status_saved(qsizetype records, const QString &path)
                               : QCoreApplication::translate("Status", "Saved %1 records to %2")
                                     .arg(grouped(records), name),
                  false);
+}
+
+void status_saved_partial(const QString &path)
+{
+    show_message(QCoreApplication::translate("Status",
+                                             "Saved %1 while the download was still running — later lines are missing")
+                     .arg(QFileInfo(path).fileName()),
+                 true);
 }
 
 void status_save_failed(const QString &reason)

@@ -12,6 +12,17 @@ void status_build(QWidget *window, int top);
 // A Read found and opened the instrument's port and sent the command, or did not.
 void status_read(bool connected);
 
+// A Read opened the port while an earlier answer still comes: the command
+// waits for it to end.
+void status_earlier_answer();
+
+// Whether a download is under way: the command waits or is sent, and lines
+// still come or may come.
+bool status_download_running();
+
+// Lines from the instrument since the last Read or Clear.
+qsizetype status_lines_so_far();
+
 // `count` lines from the instrument have just been appended to the text area.
 void status_lines_received(qsizetype count);
 
@@ -20,4 +31,6 @@ void status_cleared();
 
 void status_copied(qsizetype lines);
 void status_saved(qsizetype records, const QString &path);
+// Saved from a text read while the download was still running.
+void status_saved_partial(const QString &path);
 void status_save_failed(const QString &reason);

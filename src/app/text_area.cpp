@@ -1,9 +1,11 @@
 #include "app/text_area.h"
+#include "app/edit_unrecorded.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -115,9 +117,24 @@ void TextArea::insertFromMimeData(const QMimeData *source)
 
 void append_shown(QPlainTextEdit *area, const QString &text)
 {
-    QTextCursor end(area->document());
-    end.movePosition(QTextCursor::End);
-    end.beginEditBlock();
-    insert_keeping_cr(end, text);
-    end.endEditBlock();
+    // The user's cursor at the end would move along with the text, and a key
+    // typed while lines arrive would land between two of them.
+    const QTextCursor user = area->textCursor();
+    const int anchor = user.anchor(), position = user.position();
+    const int top = area->verticalScrollBar()->value(), left = area->horizontalScrollBar()->value();
+    edit_unrecorded(area->document(), [&] {
+        QTextCursor end(area->document());
+        end.movePosition(QTextCursor::End);
+        end.beginEditBlock();
+        insert_keeping_cr(end, text);
+        end.endEditBlock();
+    });
+    if (area->textCursor().anchor() != anchor || area->textCursor().position() != position) {
+        QTextCursor kept = area->textCursor();
+        kept.setPosition(anchor);
+        kept.setPosition(position, QTextCursor::KeepAnchor);
+        area->setTextCursor(kept);
+        area->verticalScrollBar()->setValue(top);
+        area->horizontalScrollBar()->setValue(left);
+    }
 }

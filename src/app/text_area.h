@@ -34,5 +34,6 @@ QString text_between(const QTextDocument *document, int from, int to);
 // Every character of `document`, with no line end of the widget's own.
 QString whole_text(const QTextDocument *document);
 
-// Appends at the end of `area` in one edit block, leaving the view where it is.
+// Appends at the end of `area` in one edit block that is no step of the undo
+// history, leaving the view, the user's cursor and selection where they are.
 void append_shown(QPlainTextEdit *area, const QString &text);

@@ -20,8 +20,14 @@ constexpr std::size_t batch_lines = 256;
 
 QPointer<QPlainTextEdit> area;      // GUI thread only
 
+struct Queued {
+    QString text;
+    std::uint64_t connection;
+};
+
 std::mutex queue_mutex;
-std::deque<QString> queue;
+std::deque<Queued> queue;
+std::uint64_t accepted_connection = 0;  // under queue_mutex
 bool drain_posted = false;
 // The GUI thread is rung rather than sent a posted call: nothing allocated
 // on the receive thread crosses over, and the hand-off is one ring whatever
@@ -40,7 +46,7 @@ Batch take_batch()
     std::lock_guard lock(queue_mutex);
     Batch batch;
     for (; std::size_t(batch.lines) < batch_lines && !queue.empty(); ++batch.lines) {
-        batch.joined += queue.front();
+        batch.joined += queue.front().text;
         queue.pop_front();
     }
     if (batch.joined.isEmpty())
@@ -91,7 +97,14 @@ void text_feed_detach()
     wakeup_open = false;
 }
 
-void text_feed_append(const QString &text)
+void text_feed_restart(std::uint64_t connection)
+{
+    std::lock_guard lock(queue_mutex);
+    queue.clear();
+    accepted_connection = connection;
+}
+
+void text_feed_append(const QString &text, std::uint64_t connection)
 {
     if (QThread::currentThread() == qApp->thread()) {
         if (area && !text.isEmpty())
@@ -99,9 +112,9 @@ void text_feed_append(const QString &text)
         return;
     }
     std::lock_guard lock(queue_mutex);
-    if (!wakeup_open || text.isEmpty())
+    if (!wakeup_open || text.isEmpty() || (connection && connection != accepted_connection))
         return;
-    queue.push_back(text);
+    queue.push_back({text, connection});
     if (!drain_posted) {
         drain_posted = true;
         gui_wakeup_ring();

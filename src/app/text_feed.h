@@ -4,11 +4,19 @@
 // milliseconds of work at a time, so a flood of records never freezes the window.
 #include <QString>
 
+#include <cstdint>
+
 class QPlainTextEdit;
 
 void text_feed_attach(QPlainTextEdit *area);
 // From here on every append is dropped, queued ones included.
 void text_feed_detach();
 // A text from another thread is one line from the instrument, and the status
-// line counts it once it is in the text area.
-void text_feed_append(const QString &text);
+// line counts it once it is in the text area. `connection` is the serial
+// link's connection it came on; 0 for a text that belongs to none.
+void text_feed_append(const QString &text, std::uint64_t connection = 0);
+
+// A new text begins (a Read, an Open): every queued text is dropped, and of
+// the instrument's lines only those of `connection` are appended from now
+// on (none for 0), so that the rest of an earlier answer never mixes in.
+void text_feed_restart(std::uint64_t connection);

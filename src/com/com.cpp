@@ -13,6 +13,7 @@ struct Handle {
     void *port = nullptr;
     bool open = false;
     std::uint64_t connection = 0;
+    bool written = false;
 };
 
 const PortAccess *access = &libserialport_access();
@@ -68,7 +69,7 @@ int com_init()
         return 0;
     if (ser.port)
         access->release(ser.port);
-    ser = {opened, true, ++connections_opened};
+    ser = {opened, true, ++connections_opened, false};
     lost = false;
     return 1;
 }
@@ -89,16 +90,19 @@ void com_write(const std::string &sData)
     {
         std::lock_guard lock(ser_lock);
         failed = !ser.open || access->write(ser.port, sData.data(), int(sData.size())) < 0;
+        ser.written = ser.written || !failed;
     }
     if (failed)
         com_init();
 }
 
-std::string com_read(std::uint64_t *connection)
+std::string com_read(std::uint64_t *connection, bool *after_write)
 {
     std::lock_guard lock(ser_lock);
     if (connection)
         *connection = ser.connection;
+    if (after_write)
+        *after_write = ser.written;
     if (!ser.open)
         return {};
     const int count = access->waiting(ser.port);
@@ -116,6 +120,12 @@ std::string com_read(std::uint64_t *connection)
     }
     bytes.resize(std::size_t(got));
     return bytes;
+}
+
+std::uint64_t com_connection()
+{
+    std::lock_guard lock(ser_lock);
+    return ser.connection;
 }
 
 bool com_lost()

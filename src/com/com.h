@@ -27,8 +27,14 @@ void com_write(const std::string &sData);
 // All bytes waiting now, possibly none; never waits for more. When
 // `connection` is given it receives the number of the connection that the
 // port handle belongs to: each successful open starts a new one, numbered
-// from 1 (0 before the first open). Bytes and number are taken together.
-std::string com_read(std::uint64_t *connection = nullptr);
+// from 1 (0 before the first open). When `after_write` is given it tells
+// whether a write on that connection came before these bytes were taken.
+// Bytes, number and mark are taken together.
+std::string com_read(std::uint64_t *connection = nullptr, bool *after_write = nullptr);
+
+// The number of the connection that the port handle belongs to, as com_read
+// gives it.
+std::uint64_t com_connection();
 
 // True once the open port has failed under com_read (its device gone, its
 // waiting bytes unreadable); false again after com_close or a new open.

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/status_line.h"
 #include "export/all_files_filter.h"
+#include "export/save_while_receiving.h"
 #include "export/save_workbook.h"
 
 #include <QCoreApplication>
@@ -41,12 +42,18 @@ void save_use_failure_notifier(void (*notify)(const QString &)) { failure_notifi
 
 void save_to_file()
 {
+    if (!save_while_receiving_agreed())
+        return;
     const QString path = file_name_reader();
     std::cout << path.toStdString() << '\n' << std::flush;
     if (path.isEmpty())
         return;
+    // The download may have ended while the dialog was open.
+    const bool partial = status_download_running();
     const save_outcome outcome = save_text_as_workbook(text_whole(), path, std::cout);
-    if (outcome.written)
+    if (outcome.written && partial)
+        saved_while_receiving(path);
+    else if (outcome.written)
         status_saved(outcome.records, path);
     if (outcome.failure.english.isEmpty())
         return;

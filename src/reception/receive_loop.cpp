@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "com/com.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -20,6 +21,16 @@ std::thread daemon_loop;
 std::mutex stop_mutex;
 std::condition_variable stop_signal;
 bool stop_requested = false;
+
+using steady = std::chrono::steady_clock;
+std::atomic<steady::rep> last_bytes_at{steady::time_point::min().time_since_epoch().count()};
+
+void report_dropped_before_command(std::size_t &dropped)
+{
+    if (dropped)
+        std::fprintf(stderr, "receive: %zu bytes that came before the command dropped\n", dropped);
+    dropped = 0;
+}
 
 // Sleeps the idle pause, or less when a stop is asked. True when asked.
 bool sleep_or_stop()
@@ -41,9 +52,11 @@ void read_datax()
     std::string buffer;
     std::vector<std::string> lines;
     std::uint64_t connection = 0;
+    std::size_t dropped = 0;
     for (;;) {
         std::uint64_t came_on = 0;
-        const std::string piece = com_read(&came_on);
+        bool asked = false;
+        const std::string piece = com_read(&came_on, &asked);
         if (came_on != connection) {
             // The port was opened anew (a Read): what is left of a line from
             // the old connection would be glued to the new answer's first line.
@@ -51,6 +64,7 @@ void read_datax()
                 std::fprintf(stderr, "receive: %zu bytes of an unfinished line from the previous connection dropped\n",
                              buffer.size());
             buffer.clear();
+            report_dropped_before_command(dropped);
             connection = came_on;
         }
         if (piece.empty()) {
@@ -58,17 +72,31 @@ void read_datax()
                 return;
             continue;
         }
+        last_bytes_at = steady::now().time_since_epoch().count();
+        if (!asked) {
+            dropped += piece.size();
+            continue;
+        }
+        report_dropped_before_command(dropped);
         std::size_t overflows = 0;
         cut_lines(buffer, piece, lines, overflows);
         if (overflows)
             std::fprintf(stderr, "receive buffer full: %zu KiB without a line feed handed over as is\n",
                          overflows * RECEIVE_BUFFER_LIMIT / 1024);
         for (const std::string &line : lines)
-            text_append(gb2312_decode(line));
+            text_append_received(gb2312_decode(line), connection);
         lines.clear();
         if (stopping())
             return;
     }
+}
+
+std::chrono::milliseconds reception_quiet_time()
+{
+    const steady::time_point last{steady::duration(last_bytes_at.load())};
+    if (last == steady::time_point::min())
+        return std::chrono::milliseconds::max();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - last);
 }
 
 void daemon_thead()
@@ -87,6 +115,7 @@ void start_thread()
         std::lock_guard lock(stop_mutex);
         stop_requested = false;
     }
+    last_bytes_at = steady::time_point::min().time_since_epoch().count();
     daemon_loop = std::thread(daemon_thead);
 }
 

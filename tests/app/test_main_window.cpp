@@ -315,6 +315,7 @@ private slots:
         build();
         w.T->setFocus();
         text_append("1\r");
+        w.T->moveCursor(QTextCursor::End);
         type(w.T, arrow);  // at the end, right after the stand-in
         QCOMPARE(text_whole(), "1\r" + QString(arrow));
         put_cursor(w.T, 1);  // right before it

@@ -118,6 +118,33 @@ class DownloadTest(E2ETest):
         self.assertEqual(wait_until(arrow_typed, 30, 'the typed arrow', step=1), shown + '\u21b5'.encode())
         self.display.screenshot('typed-return-arrow')
 
+    def test_keys_undo_and_a_second_read_leave_one_whole_answer(self):
+        options = ['--records', '3000', '--rate', '10836']
+        sent = answer(options)
+        app, _ = self.start_with_instrument(options)
+        app.press('read')
+        app.copy_when(lambda got: len(got) > 2000)
+        # The cursor stays where Read left it, at the start: a key typed while
+        # lines arrive goes there, not between two records.
+        self.display.type('Z')
+        self.assertEqual(app.copy_until(b'Z' + sent), b'Z' + sent)
+        # Undo takes back the typing, and nothing of the answer.
+        self.display.key('ctrl+z')
+        self.assertEqual(app.copy_until(sent), sent)
+        self.display.key('ctrl+z')
+        time.sleep(0.3)
+        self.assertEqual(app.copy(), sent)
+        self.display.key('ctrl+shift+z')
+        self.assertEqual(app.copy_until(b'Z' + sent), b'Z' + sent)
+        # Read again while the answer comes: the text is the new answer alone.
+        app.press('read')
+        app.copy_when(lambda got: len(got) > 2000)
+        app.press('read')
+        self.assertEqual(app.copy_until(sent, timeout=60), sent)
+        time.sleep(1.5)
+        self.assertEqual(app.copy(), sent)
+        self.display.screenshot('one-answer-after-read-again')
+
     def test_read_without_the_instrument_shows_device_not_connected(self):
         cases = [  # (name, serial ports listed, a port of other ids plugged in, the diagnostic line)
             ('no instrument', True, False, False),

@@ -130,6 +130,9 @@ private slots:
         FakePort *back = nullptr;
         const std::string reported = capture_stderr([&] {
             back = press_read();
+            // An earlier answer's end, or the time it had to begin, is
+            // waited for before the command goes out.
+            QTest::qWaitFor([&] { return back && !back->writes.empty(); }, 5000);
             let_polls_pass();
         });
         QVERIFY(back);

@@ -97,22 +97,39 @@ private slots:
         QVERIFY(text_whole().size() < all.size());
     }
 
-    void read_again_while_lines_arrive()
+    void read_again_shows_one_whole_answer_data()
     {
-        const QStringList options{"--records", "2000", "--rate", "10836"};
+        QTest::addColumn<QStringList>("behaviour");
+        QTest::addColumn<QString>("when");
+        const QStringList finishes{}, restarts{"--restart"};
+        for (const QString when : {"start", "middle", "end"}) {
+            QTest::newRow(qPrintable("finishes first, Read at the " + when)) << finishes << when;
+            QTest::newRow(qPrintable("starts again, Read at the " + when)) << restarts << when;
+        }
+    }
+
+    // However the instrument treats a command that comes during an answer,
+    // a second Read leaves the text with one answer, whole, never parts of two.
+    void read_again_shows_one_whole_answer()
+    {
+        QFETCH(QStringList, behaviour);
+        QFETCH(QString, when);
+        const QStringList options = QStringList{"--records", "1500", "--rate", "10836"} + behaviour;
         const QString all = QString::fromLatin1(answer_bytes(options));
         plug_in(options);
         press_read();
-        QTRY_VERIFY(text_whole().size() > 1000);
-        QVERIFY2(text_whole().size() < all.size(), "the answer was over before the test could act in its middle");
+        if (when == "middle") {
+            QTRY_VERIFY(text_whole().size() > 2000);
+            QVERIFY2(text_whole().size() < all.size(), "the answer was over before the test could act in its middle");
+        } else if (when == "end") {
+            QTRY_COMPARE_WITH_TIMEOUT(text_whole(), all, 20000);
+        }
         press_read();
-        // What was still on its way of the first answer, then the whole second.
-        // The first answer's rest came on the new connection and may start in
-        // the middle of a line, whose beginning stayed with the old one.
-        QTRY_VERIFY2_WITH_TIMEOUT(text_whole().endsWith(all), qPrintable(ending_of(text_whole())), 30000);
-        const QString rest_of_first = text_whole().chopped(all.size());
-        QVERIFY(all.endsWith(rest_of_first));
-        QVERIFY(rest_of_first.size() < all.size());
+        if (when != "end")
+            QCOMPARE(w.status->text(), QString("Waiting for the earlier answer to end…"));
+        QTRY_VERIFY2_WITH_TIMEOUT(text_whole() == all, qPrintable(ending_of(text_whole())), 30000);
+        QTest::qWait(1500);  // a second copy of the answer would have begun by now
+        QVERIFY2(text_whole() == all, qPrintable(ending_of(text_whole())));
     }
 
     void answer_cut_off_mid_line_then_read_again()

@@ -49,6 +49,9 @@ Writes never drop bytes: when the reader is slow they wait for room.
 After an answer:
   (default)              answer again on every further frame; frames that
                          arrive during an answer are each answered after it
+  --restart              a frame that arrives during an answer breaks it off
+                         where it stands: the answer starts again from its
+                         first line
   --once                 exit after the first answer
   --hangup-after N       after N lines in all (0: before the first), hang up:
                          close the line and exit. Waits first, up to
@@ -139,7 +142,7 @@ int usage_error(const char *what, const char *value)
 std::optional<int> parse_options(int argc, char **argv, SimOptions &options)
 {
     enum { TTY = 256, RECORDS, TITLE, CHINESE, CRLF, FILE_, BAD, PRINT, PIECE, PAUSE, RATE,
-           ONCE, HANGUP, DRAIN, RXLOG, LFTIMES, HELP };
+           ONCE, RESTART, HANGUP, DRAIN, RXLOG, LFTIMES, HELP };
     static const option long_options[] = {
         {"tty", required_argument, nullptr, TTY},
         {"records", required_argument, nullptr, RECORDS},
@@ -153,6 +156,7 @@ std::optional<int> parse_options(int argc, char **argv, SimOptions &options)
         {"pause", required_argument, nullptr, PAUSE},
         {"rate", required_argument, nullptr, RATE},
         {"once", no_argument, nullptr, ONCE},
+        {"restart", no_argument, nullptr, RESTART},
         {"hangup-after", required_argument, nullptr, HANGUP},
         {"drain-wait", required_argument, nullptr, DRAIN},
         {"rx-log", required_argument, nullptr, RXLOG},
@@ -200,6 +204,7 @@ std::optional<int> parse_options(int argc, char **argv, SimOptions &options)
                 return usage_error("--rate needs characters per second > 0", optarg);
             break;
         case ONCE: options.once = true; break;
+        case RESTART: options.restart = true; break;
         case HANGUP:
             if (!parse_long(optarg, 0, options.hangup_after))
                 return usage_error("--hangup-after needs a whole number >= 0", optarg);

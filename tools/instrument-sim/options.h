@@ -25,6 +25,7 @@ struct SimOptions {
     long hangup_after = -1;          // lines; -1: never
     long drain_wait_ms = 5000;
     bool once = false;
+    bool restart = false;            // a frame during an answer starts it again
     std::string rx_log;
     std::string lf_times;
     bool print_answer = false;

@@ -130,13 +130,20 @@ std::size_t hang_up_point(const State &s, bool &hang_up_after)
 
 bool send_answer(State &s, bool &hang_up_after)
 {
-    const std::size_t end = hang_up_point(s, hang_up_after);
+    std::size_t end = hang_up_point(s, hang_up_after);
     const auto &line_ends = s.answer.line_ends;
     long long next_write_ns = now_ns();
     std::size_t at = 0;
     while (at < end) {
         if (!wait_on_line(s, false, next_write_ns))
             return false;
+        if (s.options.restart && s.frames_waiting) {
+            s.frames_waiting = 0;
+            s.lines_sent += std::count(s.answer.bytes.begin(), s.answer.bytes.begin() + at, '\n');
+            at = 0;
+            end = hang_up_point(s, hang_up_after);
+            continue;
+        }
         std::size_t stop = end;
         if (s.options.piece)
             stop = std::min(end, at + s.options.piece);

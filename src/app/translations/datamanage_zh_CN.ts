@@ -35,6 +35,18 @@
         <source>There is nothing to save: the text is empty.</source>
         <translation>没有可保存的内容：文本为空。</translation>
     </message>
+    <message>
+        <source>Download still running</source>
+        <translation>仍在接收数据</translation>
+    </message>
+    <message>
+        <source>The instrument is still sending: %1 lines have arrived so far. A file saved now lacks the lines still to come.</source>
+        <translation>仪器仍在发送数据，目前已收到 %1 行。现在保存的文件将缺少之后收到的行。</translation>
+    </message>
+    <message>
+        <source>Save what has arrived</source>
+        <translation>保存已收到的部分</translation>
+    </message>
 </context>
 <context>
     <name>Status</name>
@@ -93,6 +105,14 @@
     <message>
         <source>No answer from the instrument — is it switched on and in its transfer menu?</source>
         <translation>仪器没有应答——请检查仪器是否已开机并处于数据传输菜单。</translation>
+    </message>
+    <message>
+        <source>Waiting for the earlier answer to end…</source>
+        <translation>正在等待上一次应答结束……</translation>
+    </message>
+    <message>
+        <source>Saved %1 while the download was still running — later lines are missing</source>
+        <translation>已保存 %1，但当时仍在接收数据——之后收到的行不在其中</translation>
     </message>
 </context>
 <context>
