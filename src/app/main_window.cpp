@@ -9,6 +9,7 @@
 #include "com/protocol.h"
 #include "export/save.h"
 #include "icon/icon.h"
+#include "reception/download_keep.h"
 #include "reception/reception.h"
 
 #include <QApplication>
@@ -156,12 +157,15 @@ void text_copy()
 
 void read_data()
 {
+    const QDateTime read_at = QDateTime::currentDateTime();
     text_clear();
     com_close();
     const bool connected = com_init();
-    if (connected)
+    if (connected) {
+        // Before the command: the first byte of the answer may come at once.
+        download_keep_read(com_connection(), read_at);
         com_write_cmd(CMD_READ_RECORDS);
-    else
+    } else
         text_append(QStringLiteral("Device not connected"));
     status_read(connected);
 }
@@ -220,6 +224,8 @@ void main_window_destroy()
 int app_main(int argc, char **argv)
 {
     QApplication application(argc, argv);
+    // The kept downloads' folder is named after it, whatever the program's file is called.
+    QCoreApplication::setApplicationName(QStringLiteral("datamanage"));
     // Ties the window to the installed menu entry, whose icon Wayland shows
     // instead of the window's own.
     QGuiApplication::setDesktopFileName(QStringLiteral("datamanage"));

@@ -118,6 +118,12 @@ std::string com_read(std::uint64_t *connection)
     return bytes;
 }
 
+std::uint64_t com_connection()
+{
+    std::lock_guard lock(ser_lock);
+    return ser.connection;
+}
+
 bool com_lost()
 {
     std::lock_guard lock(ser_lock);

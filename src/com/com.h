@@ -30,6 +30,10 @@ void com_write(const std::string &sData);
 // from 1 (0 before the first open). Bytes and number are taken together.
 std::string com_read(std::uint64_t *connection = nullptr);
 
+// The number of the connection the port handle belongs to now, as com_read
+// gives it: a Read that opened the port learns which bytes answer it.
+std::uint64_t com_connection();
+
 // True once the open port has failed under com_read (its device gone, its
 // waiting bytes unreadable); false again after com_close or a new open.
 // com_read goes on giving empty bytes all the same.
