@@ -15,6 +15,11 @@ constexpr std::string_view help_text =
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"
+    "Every download is kept as it arrived, in a file named by the date and time\n"
+    "of the Read, in the program's local data folder under \"downloads\"\n"
+    "(~/.local/share/datamanage/downloads on Linux). Ctrl+O in the text, or\n"
+    "dropping a file onto it, opens such a file (or any text file) again.\n"
+    "\n"
     "The button labels are Chinese when the locale (LC_ALL, LC_CTYPE or LANG)\n"
     "is zh_CN. See datamanage(1) for the instrument's port and its permissions.\n";
 

@@ -64,3 +64,9 @@ void command_when_quiet(QObject *owner, std::uint64_t connection)
     status_earlier_answer();
     wait->start();
 }
+
+void command_wait_cancel()
+{
+    if (wait)
+        wait->stop();
+}

@@ -13,3 +13,6 @@ class QObject;
 // `owner` keeps the wait's timer; the wait ends without sending when another
 // connection has replaced `connection` meanwhile.
 void command_when_quiet(QObject *owner, std::uint64_t connection);
+
+// A command still waiting is not sent (the port was closed for another text).
+void command_wait_cancel();

@@ -9,6 +9,7 @@
 #include "com/com.h"
 #include "export/save.h"
 #include "icon/icon.h"
+#include "reception/download_keep.h"
 #include "reception/reception.h"
 
 #include <QApplication>
@@ -161,11 +162,14 @@ void text_copy()
 
 void read_data()
 {
+    const QDateTime read_at = QDateTime::currentDateTime();
     text_clear();
     com_close();
     const bool connected = com_init();
     text_feed_restart(connected ? com_connection() : 0);
     if (connected) {
+        // Before the command: the first byte of the answer may come at once.
+        download_keep_read(com_connection(), read_at);
         command_when_quiet(root, com_connection());
         return;
     }
@@ -227,6 +231,8 @@ void main_window_destroy()
 int app_main(int argc, char **argv)
 {
     QApplication application(argc, argv);
+    // The kept downloads' folder is named after it, whatever the program's file is called.
+    QCoreApplication::setApplicationName(QStringLiteral("datamanage"));
     // Ties the window to the installed menu entry, whose icon Wayland shows
     // instead of the window's own.
     QGuiApplication::setDesktopFileName(QStringLiteral("datamanage"));

@@ -214,3 +214,14 @@ void status_save_failed(const QString &reason)
 {
     show_message(QCoreApplication::translate("Status", "Not saved: %1").arg(reason), true);
 }
+
+void status_not_kept(const QString &where)
+{
+    show_message(QCoreApplication::translate("Status", "Download not kept: %1 cannot be written").arg(where), true);
+}
+
+void status_opened(const QString &path)
+{
+    status_cleared();
+    show(QCoreApplication::translate("Status", "Opened %1").arg(QFileInfo(path).fileName()), false);
+}

@@ -34,3 +34,9 @@ void status_saved(qsizetype records, const QString &path);
 // Saved from a text read while the download was still running.
 void status_saved_partial(const QString &path);
 void status_save_failed(const QString &reason);
+
+// A download could not be kept: `where` (a folder or file) cannot be written.
+void status_not_kept(const QString &where);
+
+// The text area now holds the file at `path` (Open): no download is under way.
+void status_opened(const QString &path);

@@ -1,7 +1,9 @@
 #include "app/text_area.h"
 #include "app/edit_unrecorded.h"
+#include "app/open_text.h"
 
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -18,6 +20,15 @@ namespace {
 // Qt leaves the object type out of it. So the mark never spreads to what the
 // user types, while undo and redo bring it back with the character itself.
 constexpr int carriage_return_object = QTextFormat::UserObject + 0x0D;
+
+// The file a drag brings from a file manager, or empty text.
+QString dragged_file(const QMimeData *source)
+{
+    for (const QUrl &url : source->urls())
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    return {};
+}
 
 bool is_stand_in(const QTextCharFormat &format) { return format.objectType() == carriage_return_object; }
 
@@ -79,10 +90,15 @@ void TextArea::mousePressEvent(QMouseEvent *event)
 // The popup menu replaces the editor's own context menu.
 void TextArea::contextMenuEvent(QContextMenuEvent *event) { event->accept(); }
 
-// Shift+Enter would insert U+2028, a line break on the screen that is no line
-// feed in the text: it breaks the line as Enter does.
+// Ctrl+O is Open. Shift+Enter would insert U+2028, a line break on the screen
+// that is no line feed in the text: it breaks the line as Enter does.
 void TextArea::keyPressEvent(QKeyEvent *event)
 {
+    if (event->matches(QKeySequence::Open)) {
+        event->accept();
+        open_text(this);
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         event->modifiers().testFlag(Qt::ShiftModifier)) {
         QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier, event->text(),
@@ -113,6 +129,27 @@ void TextArea::insertFromMimeData(const QMimeData *source)
     insert_keeping_cr(cursor, source->text());
     cursor.endEditBlock();
     ensureCursorVisible();
+}
+
+bool TextArea::canInsertFromMimeData(const QMimeData *source) const
+{
+    return !dragged_file(source).isEmpty() || QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+// A dropped file is opened, not its name inserted.
+void TextArea::dropEvent(QDropEvent *event)
+{
+    const QString path = dragged_file(event->mimeData());
+    if (path.isEmpty()) {
+        QPlainTextEdit::dropEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+    QDragLeaveEvent leave;  // takes the drop caret away
+    QPlainTextEdit::dragLeaveEvent(&leave);
+    // After the drop has ended: the drag's source waits for it, and a refusal
+    // shows a message box.
+    QMetaObject::invokeMethod(this, [this, path] { open_file(this, path); }, Qt::QueuedConnection);
 }
 
 void append_shown(QPlainTextEdit *area, const QString &text)

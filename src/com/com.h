@@ -32,8 +32,8 @@ void com_write(const std::string &sData);
 // Bytes, number and mark are taken together.
 std::string com_read(std::uint64_t *connection = nullptr, bool *after_write = nullptr);
 
-// The number of the connection that the port handle belongs to, as com_read
-// gives it.
+// The number of the connection the port handle belongs to now, as com_read
+// gives it: a Read that opened the port learns which bytes answer it.
 std::uint64_t com_connection();
 
 // True once the open port has failed under com_read (its device gone, its

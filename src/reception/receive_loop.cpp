@@ -1,4 +1,5 @@
 #include "reception/reception.h"
+#include "reception/download_keep.h"
 #include "reception/gb2312.h"
 #include "reception/line_cutter.h"
 #include "reception/thread_name.h"
@@ -68,6 +69,7 @@ void read_datax()
             connection = came_on;
         }
         if (piece.empty()) {
+            download_keep_idle(came_on);
             if (sleep_or_stop())
                 return;
             continue;
@@ -79,6 +81,7 @@ void read_datax()
         }
         report_dropped_before_command(dropped);
         std::size_t overflows = 0;
+        download_keep(came_on, piece);
         cut_lines(buffer, piece, lines, overflows);
         if (overflows)
             std::fprintf(stderr, "receive buffer full: %zu KiB without a line feed handed over as is\n",
@@ -105,6 +108,7 @@ void daemon_thead()
     std::thread figure_loop([] {
         name_this_thread("figure_loop");
         read_datax();
+        download_keep_close();
     });
     figure_loop.join();
 }

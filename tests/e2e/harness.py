@@ -256,6 +256,9 @@ class App:
         self.env.update({'LC_ALL': 'C.UTF-8'} if locale_env is None else locale_env)
         self.env['QT_QPA_PLATFORM'] = 'xcb'
         self.workdir = workdir
+        # The kept downloads go to the work folder, not to the user's own data folder.
+        self.env['XDG_DATA_HOME'] = os.path.join(workdir, 'data')
+        self.downloads = os.path.join(workdir, 'data', 'datamanage', 'downloads')
         self.stdout_path = os.path.join(workdir, 'stdout')
         self.stderr_path = os.path.join(workdir, 'stderr')
         command = [DATAMANAGE]

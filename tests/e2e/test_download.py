@@ -145,6 +145,42 @@ class DownloadTest(E2ETest):
         self.assertEqual(app.copy(), sent)
         self.display.screenshot('one-answer-after-read-again')
 
+    def test_every_download_is_kept_as_it_arrived_and_opens_as_it_was_shown(self):
+        options = ['--records', '300', '--chinese-title', '--crlf', '--bad-bytes', '3:80@2', '--piece', '7']
+        sent = answer(options)
+        app, _ = self.start_with_instrument(options)
+
+        def kept():
+            names = sorted(os.listdir(app.downloads)) if os.path.isdir(app.downloads) else []
+            contents = []
+            for name in names:
+                with open(os.path.join(app.downloads, name), 'rb') as f:
+                    contents.append(f.read())
+            return names, contents
+
+        app.press('read')
+        wait_until(lambda: kept()[1] == [sent], 20, 'the download to be kept')
+        names, _ = kept()
+        self.assertRegex(names[0], r'^\d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d\.txt$')
+        shown = app.copy_when(lambda got: got.count(b'\n') == 301)
+        # The next Read keeps its answer beside the first, which stays as it was.
+        app.press('read')
+        wait_until(lambda: kept()[1] == [sent, sent], 20, 'the second download to be kept')
+        self.assertEqual(app.copy_when(lambda got: got.count(b'\n') == 301), shown)
+        # Typed over, then brought back with Ctrl+O: the dialog opens in the
+        # downloads folder, where the file's name is enough.
+        self.display.key('ctrl+a')
+        self.display.type('x')
+        self.assertEqual(app.copy(), b'x')
+        self.display.key('ctrl+o')
+        app.focused_window('^Open$', 'the open dialog')
+        self.display.type(names[0])
+        self.display.screenshot('open-dialog')
+        self.display.key('Return')
+        wait_until(lambda: not app.windows('^Open$'), 10, 'the open dialog to close')
+        self.assertEqual(app.copy(), shown)
+        self.display.screenshot('opened-kept-download')
+
     def test_read_without_the_instrument_shows_device_not_connected(self):
         cases = [  # (name, serial ports listed, a port of other ids plugged in, the diagnostic line)
             ('no instrument', True, False, False),

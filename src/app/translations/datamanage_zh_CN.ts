@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="en">
 <context>
+    <name>Open</name>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>it is not a text file</source>
+        <translation>它不是文本文件</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt)</source>
+        <translation>文本文件 (*.txt)</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>无法读取 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1 is not opened: it is larger than %2 MB</source>
+        <translation>未打开 %1：文件大于 %2 MB</translation>
+    </message>
+    <message>
+        <source>%1 is not opened: %2</source>
+        <translation>未打开 %1：%2</translation>
+    </message>
+</context>
+<context>
     <name>Save</name>
     <message>
         <source>Save</source>
@@ -113,6 +140,14 @@
     <message>
         <source>Saved %1 while the download was still running — later lines are missing</source>
         <translation>已保存 %1，但当时仍在接收数据——之后收到的行不在其中</translation>
+    </message>
+    <message>
+        <source>Download not kept: %1 cannot be written</source>
+        <translation>下载未保留：无法写入 %1</translation>
+    </message>
+    <message>
+        <source>Opened %1</source>
+        <translation>已打开 %1</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,178 @@
+#include "reception/download_keep.h"
+#include "reception/file_sync.h"
+#include "reception/gb2312.h"
+#include "reception/line_cutter.h"
+#include "app/status_line.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Bytes wait at most this long for the disk. The loop looks at the port at
+// least every 0.1 s, so nothing that arrived waits much more than a second.
+constexpr auto flush_after = std::chrono::milliseconds(900);
+// Enough for any number of Reads in one second, short of an endless search.
+constexpr int most_names = 1000;
+
+// Told by the GUI thread at Read, taken by the receive loop.
+std::mutex announce_mutex;
+std::uint64_t announced_connection = 0;
+QString announced_path;  // folder and name without ".txt"
+
+// The receive loop's own.
+std::uint64_t current_connection = 0;
+bool decided = false;  // the current connection is kept in `file`, or not at all
+std::unique_ptr<QFile> file;
+bool dirty = false;
+Clock::time_point dirty_since;
+
+void report_failure(const QString &where, const QString &reason)
+{
+    std::fprintf(stderr, "download not kept: %s: %s\n", qPrintable(QDir::toNativeSeparators(where)),
+                 qPrintable(reason));
+    if (QCoreApplication *application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            application, [where] { status_not_kept(QDir::toNativeSeparators(where)); }, Qt::QueuedConnection);
+}
+
+void give_up(const QString &reason)
+{
+    report_failure(file->fileName(), reason);
+    file.reset();
+    dirty = false;
+}
+
+void flush_now()
+{
+    if (!file || !dirty)
+        return;
+    dirty = false;
+    if (!file->flush() || !file_sync(file->handle()))
+        give_up(file->errorString());
+}
+
+void close_file()
+{
+    flush_now();
+    file.reset();
+}
+
+void switch_to(std::uint64_t connection)
+{
+    if (connection == current_connection)
+        return;
+    close_file();
+    current_connection = connection;
+    decided = false;
+}
+
+// A new file for the current connection, when a Read announced it.
+void open_for_current()
+{
+    QString base;
+    {
+        std::lock_guard lock(announce_mutex);
+        if (announced_connection != current_connection)
+            return;
+        base = announced_path;
+    }
+    const QString folder = QFileInfo(base).path();
+    if (!QDir().mkpath(folder)) {
+        report_failure(folder, QStringLiteral("the folder cannot be made"));
+        return;
+    }
+    auto opened = std::make_unique<QFile>();
+    for (int n = 1; n <= most_names; ++n) {
+        opened->setFileName(n == 1 ? base + QStringLiteral(".txt") : QStringLiteral("%1 (%2).txt").arg(base).arg(n));
+        // NewOnly: an existing file is never opened, let alone emptied.
+        if (opened->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            file = std::move(opened);
+            return;
+        }
+        if (!opened->exists()) {
+            report_failure(opened->fileName(), opened->errorString());
+            return;
+        }
+    }
+    report_failure(base, QStringLiteral("every name is taken"));
+}
+
+void flush_when_due()
+{
+    if (dirty && Clock::now() - dirty_since >= flush_after)
+        flush_now();
+}
+
+} // namespace
+
+QString download_folder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/downloads");
+}
+
+void download_keep_read(std::uint64_t connection, const QDateTime &read_at)
+{
+    // No colons: the name must be valid on Windows too.
+    const QString path = download_folder() + u'/' + read_at.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    std::lock_guard lock(announce_mutex);
+    announced_connection = connection;
+    announced_path = path;
+}
+
+void download_keep(std::uint64_t connection, std::string_view piece)
+{
+    switch_to(connection);
+    if (piece.empty())
+        return;
+    if (!decided) {
+        decided = true;
+        open_for_current();
+    }
+    if (!file)
+        return;
+    if (file->write(piece.data(), qint64(piece.size())) != qint64(piece.size())) {
+        give_up(file->errorString());
+        return;
+    }
+    if (!dirty) {
+        dirty = true;
+        dirty_since = Clock::now();
+    }
+    flush_when_due();
+}
+
+void download_keep_idle(std::uint64_t connection)
+{
+    switch_to(connection);
+    flush_when_due();
+}
+
+void download_keep_close()
+{
+    close_file();
+    current_connection = 0;
+    decided = false;
+}
+
+QString received_text(std::string_view bytes)
+{
+    std::string rest;
+    std::vector<std::string> lines;
+    std::size_t overflows = 0;
+    cut_lines(rest, bytes, lines, overflows);
+    QString text;
+    for (const std::string &line : lines)
+        text += gb2312_decode(line);
+    return text + gb2312_decode(rest);
+}
