@@ -35,6 +35,22 @@
         <source>There is nothing to save: the text is empty.</source>
         <translation>没有可保存的内容：文本为空。</translation>
     </message>
+    <message>
+        <source>Excel 97–2003 workbook (*.xls)</source>
+        <translation>表格文件 (*.xls)</translation>
+    </message>
+    <message>
+        <source>Excel workbook (*.xlsx)</source>
+        <translation>Excel 工作簿 (*.xlsx)</translation>
+    </message>
+    <message>
+        <source>CSV, comma-separated (*.csv)</source>
+        <translation>CSV 逗号分隔文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>All files (%1)</source>
+        <translation>所有文件 (%1)</translation>
+    </message>
 </context>
 <context>
     <name>Status</name>
