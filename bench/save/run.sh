@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Save on a title and 65,535 records, timed as whole processes side by side
 # with (a) a C program that writes and fsyncs the same number of bytes and
-# (b) Perl's Spreadsheet::WriteExcel writing the same cells. The three run in
-# turn, round after round, after one warm-up round; medians are quoted, and
-# the ratios are taken round by round so that a drifting machine speed
-# cancels out. Peak memory comes from /usr/bin/time.
+# (b) Perl's Spreadsheet::WriteExcel writing the same cells; Save as .xlsx
+# beside Python's XlsxWriter and openpyxl writing the same cells and
+# LibreOffice converting Save's CSV to .xlsx; Save as CSV beside write+fsync
+# of its bytes. All run in turn, round after round, after one warm-up round;
+# medians are quoted, and the ratios are taken round by round so that a
+# drifting machine speed cancels out. Peak memory comes from /usr/bin/time.
 #
 #   bench/save/run.sh [BUILD_DIR] [ROUNDS]
 #
@@ -28,16 +30,29 @@ awk 'BEGIN { print "编号,高度,距离"
     >"$work/records.txt"
 
 "$save_file" "$work/records.txt" "$work/save.xls" >/dev/null
+"$save_file" "$work/records.txt" "$work/save_csv.csv" >/dev/null
 perl "$here/writeexcel_save.pl" "$work/records.txt" "$work/perl.xls"
 bytes=$(stat -c %s "$work/save.xls")
+csv_bytes=$(stat -c %s "$work/save_csv.csv")
+mkdir -p "$work/lo"
 
-names=(save c perl)
+names=(save c perl save_xlsx pyxlsx openpyxl lo save_csv c_csv)
 declare -A command=(
     [save]="$save_file $work/records.txt $work/save.xls"
     [c]="$write_fsync $bytes $work/c.bin"
     [perl]="perl $here/writeexcel_save.pl $work/records.txt $work/perl.xls"
+    [save_xlsx]="$save_file $work/records.txt $work/save_xlsx.xlsx"
+    [pyxlsx]="/usr/bin/python3 $here/xlsx_peers.py xlsxwriter $work/records.txt $work/pyxlsx.xlsx"
+    [openpyxl]="/usr/bin/python3 $here/xlsx_peers.py openpyxl $work/records.txt $work/openpyxl.xlsx"
+    [lo]="soffice -env:UserInstallation=file://$work/lo-profile --headless --norestore --convert-to xlsx --outdir $work/lo $work/save_csv.csv"
+    [save_csv]="$save_file $work/records.txt $work/save_csv.csv"
+    [c_csv]="$write_fsync $csv_bytes $work/c_csv.bin"
 )
-declare -A label=([save]="Save (save_file)" [c]="C write+fsync" [perl]="Perl WriteExcel")
+declare -A label=([save]="Save .xls" [c]="C write+fsync" [perl]="Perl WriteExcel"
+                  [save_xlsx]="Save .xlsx" [pyxlsx]="Python XlsxWriter" [openpyxl]="Python openpyxl"
+                  [lo]="LibreOffice CSV>xlsx" [save_csv]="Save .csv" [c_csv]="C write+fsync csv")
+declare -A output=([save]=save.xls [c]=c.bin [perl]=perl.xls [save_xlsx]=save_xlsx.xlsx [pyxlsx]=pyxlsx.xlsx
+                   [openpyxl]=openpyxl.xlsx [lo]=lo/save_csv.xlsx [save_csv]=save_csv.csv [c_csv]=c_csv.bin)
 
 # Milliseconds of wall time of one run, output thrown away.
 wall_ms() {
@@ -60,12 +75,15 @@ ratio_median() { paste "$1" "$2" | awk '{ print $1 / $2 }' >"$work/ratio"; media
 peak_mb() { /usr/bin/time -f %M $1 2>&1 >/dev/null | tail -1 | awk '{ printf "%.1f", $1 / 1024 }'; }
 
 echo "65,535 records; $rounds rounds after a warm-up; wall time in ms; peak resident memory"
-printf '%-18s %10s %17s %9s %12s\n' "" median min-max "peak MB" "file bytes"
+printf '%-22s %10s %17s %9s %12s\n' "" median min-max "peak MB" "file bytes"
 for name in "${names[@]}"; do
-    file=$work/$name.xls
-    [ "$name" = c ] && file=$work/c.bin
-    printf '%-18s %10s %17s %9s %12s\n' "${label[$name]}" "$(median "$work/$name.ms")" \
+    file=$work/${output[$name]}
+    printf '%-22s %10s %17s %9s %12s\n' "${label[$name]}" "$(median "$work/$name.ms")" \
         "$(range "$work/$name.ms")" "$(peak_mb "${command[$name]}")" "$(stat -c %s "$file")"
 done
 echo "Save / C write+fsync:   $(ratio_median "$work/save.ms" "$work/c.ms")x (median of per-round ratios; target at most 3)"
 echo "Perl / Save:            $(ratio_median "$work/perl.ms" "$work/save.ms")x (target at least 20)"
+echo "XlsxWriter / Save .xlsx: $(ratio_median "$work/pyxlsx.ms" "$work/save_xlsx.ms")x (target at least 5)"
+echo "openpyxl / Save .xlsx:  $(ratio_median "$work/openpyxl.ms" "$work/save_xlsx.ms")x"
+echo "LibreOffice / Save .xlsx: $(ratio_median "$work/lo.ms" "$work/save_xlsx.ms")x"
+echo "Save .csv / C write+fsync: $(ratio_median "$work/save_csv.ms" "$work/c_csv.ms")x (target at most 2)"

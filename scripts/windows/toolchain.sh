@@ -1,6 +1,7 @@
 # Sourced by scripts/build-windows and the Windows tests: the cross toolchain,
-# a static Qt and libserialport for Windows, built from Debian's own source
-# packages once and cached outside the clone, keyed by version and options.
+# a static Qt, libserialport, zlib and libxlsxwriter for Windows, built from
+# Debian's own source packages once and cached outside the clone, keyed by
+# version and options.
 #   WINDOWS_CACHE   where the builds are kept (default ~/.cache/datamanage-windows)
 
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
@@ -25,6 +26,11 @@ SERIALPORT_VERSION=0.1.2
 _key() { printf '%s\n' "$@" | cat - "$WIN_TOOLCHAIN_FILE" | sha256sum | cut -c1-12; }
 QT_PREFIX=$WINDOWS_CACHE/qt-$QT_VERSION-$(_key "${QT_CONFIGURE[@]}" "${QT_PATCHES[@]}")
 SERIALPORT_PREFIX=$WINDOWS_CACHE/libserialport-$SERIALPORT_VERSION-$(_key static)
+# zlib is what libxlsxwriter's bundled minizip compresses with.
+ZLIB_SOURCE_PACKAGE=zlib/bookworm
+XLSXWRITER_VERSION=1.1.4
+XLSXWRITER_SOURCE_PACKAGE=libxlsxwriter/bookworm
+XLSXWRITER_PREFIX=$WINDOWS_CACHE/libxlsxwriter-$XLSXWRITER_VERSION-$(_key static zlib-1.2.13 bundled-minizip)
 
 # apt-get with a private list of Debian's source indexes: the machine's own
 # sources stay as they are. The mirror is the one the machine already uses.
@@ -104,14 +110,50 @@ build_serialport_windows() {
   rm -rf "$work"
 }
 
+fetch_xlsxwriter_sources() {
+  ls "$WINDOWS_CACHE"/sources/libxlsxwriter_*.orig.tar.gz "$WINDOWS_CACHE"/sources/zlib_*.orig.tar.* \
+    >/dev/null 2>&1 && return 0
+  _apt_sources
+  mkdir -p "$WINDOWS_CACHE/sources"
+  (cd "$WINDOWS_CACHE/sources" && apt-get "${APT_SRC[@]}" source --download-only \
+     "$ZLIB_SOURCE_PACKAGE" "$XLSXWRITER_SOURCE_PACKAGE" >/dev/null 2>&1)
+}
+
+# Both static, into one prefix. Debian's zlib source has no win32 makefile:
+# its configure cross-builds when CHOST names the target. libxlsxwriter's own
+# minizip is used, as Windows has no system one; Debian's build takes the
+# system's.
+build_xlsxwriter_windows() {
+  [ -f "$XLSXWRITER_PREFIX/.done" ] && return 0
+  local work=$WINDOWS_CACHE/libxlsxwriter-build
+  fetch_xlsxwriter_sources
+  rm -rf "$work"; mkdir -p "$work"
+  tar -C "$work" -xf "$WINDOWS_CACHE"/sources/zlib_*.orig.tar.*
+  tar -C "$work" -xzf "$WINDOWS_CACHE"/sources/libxlsxwriter_*.orig.tar.gz
+  (cd "$work"/zlib-* && CHOST=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix \
+      AR=x86_64-w64-mingw32-ar RANLIB=x86_64-w64-mingw32-ranlib \
+      ./configure --static --prefix="$XLSXWRITER_PREFIX" > /dev/null \
+   && make -s -j"$(nproc)" libz.a > /dev/null && make -s install > /dev/null)
+  cmake -S "$work"/libxlsxwriter-* -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$WIN_TOOLCHAIN_FILE" \
+    -DZLIB_LIBRARY="$XLSXWRITER_PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$XLSXWRITER_PREFIX/include" \
+    -DCMAKE_INSTALL_PREFIX="$XLSXWRITER_PREFIX" -DBUILD_SHARED_LIBS=OFF -DUSE_SYSTEM_MINIZIP=OFF > /dev/null
+  cmake --build "$work/build" --parallel "$(nproc)" > /dev/null
+  cmake --install "$work/build" > /dev/null
+  touch "$XLSXWRITER_PREFIX/.done"
+  rm -rf "$work"
+}
+
 # The licences of what datamanage.exe links statically: Qt (LGPL-3, which
 # builds on the GPL-3 text), the third-party code inside Qt's Core, Gui and
-# Widgets, libserialport (LGPL-3), and the compiler's runtime.
-WINDOWS_LICENCES=$WINDOWS_CACHE/licences-$QT_VERSION-$SERIALPORT_VERSION
+# Widgets, libserialport (LGPL-3), libxlsxwriter (BSD-2-Clause; its minizip,
+# tmpfileplus, md5 and dtoa parts) with zlib, and the compiler's runtime.
+WINDOWS_LICENCES=$WINDOWS_CACHE/licences-$QT_VERSION-$SERIALPORT_VERSION-$XLSXWRITER_VERSION
 collect_windows_licences() {
   [ -f "$WINDOWS_LICENCES/.done" ] && return 0
   fetch_qt_source
   fetch_serialport_source
+  fetch_xlsxwriter_sources
   local work=$WINDOWS_CACHE/licence-work qt part
   rm -rf "$work" "$WINDOWS_LICENCES"; mkdir -p "$work" "$WINDOWS_LICENCES"
   tar -C "$work" -xf "$WINDOWS_CACHE"/sources/qt6-base_*.orig.tar.xz --wildcards \
@@ -127,6 +169,10 @@ collect_windows_licences() {
   done
   tar -C "$work" -xzf "$WINDOWS_CACHE/sources/$SERIALPORT_ARCHIVE" --wildcards '*/COPYING'
   cp "$work"/libserialport-*/COPYING "$WINDOWS_LICENCES/libserialport-LGPL-3.0.txt"
+  tar -C "$work" -xzf "$WINDOWS_CACHE"/sources/libxlsxwriter_*.orig.tar.gz --wildcards '*/License.txt'
+  cp "$work"/libxlsxwriter-*/License.txt "$WINDOWS_LICENCES/libxlsxwriter.txt"
+  tar -C "$work" -xf "$WINDOWS_CACHE"/sources/zlib_*.orig.tar.* --wildcards '*/LICENSE'
+  cp "$work"/zlib-*/LICENSE "$WINDOWS_LICENCES/zlib.txt"
   cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$WINDOWS_LICENCES/mingw-w64-runtime.txt"
   cp /usr/share/doc/gcc-mingw-w64-base/copyright "$WINDOWS_LICENCES/gcc-runtime.txt" 2>/dev/null ||
     cp /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright "$WINDOWS_LICENCES/gcc-runtime.txt"
@@ -134,7 +180,7 @@ collect_windows_licences() {
   touch "$WINDOWS_LICENCES/.done"
 }
 
-# Qt, libserialport and their licences, built once into the cache. A second
+# Qt, libserialport, libxlsxwriter and their licences, built once into the cache. A second
 # caller (scripts/test starts this early, in the background) waits for the
 # first and then finds them built.
 build_windows_libraries() {
@@ -142,11 +188,13 @@ build_windows_libraries() {
   (
     flock 9
     build_serialport_windows
+    build_xlsxwriter_windows
     build_qt_windows
     collect_windows_licences
   ) 9> "$WINDOWS_CACHE/libraries.lock"
 }
 
 windows_libraries_built() {
-  [ -f "$SERIALPORT_PREFIX/.done" ] && [ -f "$QT_PREFIX/.done" ] && [ -f "$WINDOWS_LICENCES/.done" ]
+  [ -f "$SERIALPORT_PREFIX/.done" ] && [ -f "$XLSXWRITER_PREFIX/.done" ] && [ -f "$QT_PREFIX/.done" ] &&
+    [ -f "$WINDOWS_LICENCES/.done" ]
 }

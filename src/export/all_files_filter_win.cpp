@@ -1,3 +1,3 @@
 #include "export/all_files_filter.h"
 
-QString all_files_filter() { return QStringLiteral("all files (*.*)"); }
+QString all_files_pattern() { return QStringLiteral("*.*"); }

@@ -124,3 +124,10 @@ std::optional<double> read_decimal(QStringView field)
         return s[0] == '-' ? -0.0 : 0.0;
     return std::nullopt;
 }
+
+std::string number_as_typed(QStringView field)
+{
+    std::string s;
+    ascii_form(field, s);
+    return s;
+}

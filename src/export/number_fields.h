@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <string>
 
 // Record numbers: an optional sign and one or more digits, as many as given.
 std::optional<double> read_whole_number(QStringView field);
@@ -15,3 +16,7 @@ std::optional<double> read_whole_number(QStringView field);
 // point and at least one digit in all (5, 5., .5, 5.25), then an optional
 // exponent: e or E, an optional sign, one or more digits.
 std::optional<double> read_decimal(QStringView field);
+
+// A field that one of the rules read, as typed but in ASCII: without the white
+// space at its ends, digits of other scripts as ASCII digits.
+std::string number_as_typed(QStringView field);

@@ -27,10 +27,31 @@ void (*failure_notifier)(const QString &) = show_failure;
 
 QString read_file_name()
 {
+    // A name typed without an extension takes the selected filter's; under
+    // "all files" the workbook's, as before there were other formats.
+    struct filter {
+        QString label;
+        QString suffix;
+    };
+    const filter filters[] = {
+        {QCoreApplication::translate("Save", "Excel 97–2003 workbook (*.xls)"), QStringLiteral("xls")},
+        {QCoreApplication::translate("Save", "Excel workbook (*.xlsx)"), QStringLiteral("xlsx")},
+        {QCoreApplication::translate("Save", "CSV, comma-separated (*.csv)"), QStringLiteral("csv")},
+        {QCoreApplication::translate("Save", "All files (%1)").arg(all_files_pattern()), QStringLiteral("xls")},
+    };
+    QStringList labels;
+    for (const filter &f : filters)
+        labels << f.label;
     QFileDialog dialog(main_window());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("xls"));
-    dialog.setNameFilters({QStringLiteral("表格文件 (*.xls)"), all_files_filter()});
+    dialog.setDefaultSuffix(filters[0].suffix);
+    dialog.setNameFilters(labels);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &filters](const QString &label) {
+        for (const filter &f : filters) {
+            if (f.label == label)
+                dialog.setDefaultSuffix(f.suffix);
+        }
+    });
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);

@@ -1,14 +1,16 @@
 #pragma once
 // The Save command: asks for a file name, then writes the text area's records
-// into an .xls workbook. GUI thread only.
+// into an .xls or .xlsx workbook or a CSV file, as the name's extension says.
+// GUI thread only.
 #include <QString>
 
 // The command of the Save button.
 void save_to_file();
 
-// The save-file dialog over the main window: default suffix "xls", the
-// filters "表格文件 (*.xls)" then "all files" (every file). The chosen path, or
-// empty text when the user cancels.
+// The save-file dialog over the main window: the filters .xls (selected),
+// .xlsx, .csv and "all files", in the window's language; a name typed without
+// an extension takes the selected filter's (.xls under "all files"). The
+// chosen path, or empty text when the user cancels.
 QString read_file_name();
 
 // Tests put their own functions in place of the dialog and of the message

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Save through the real file dialog, the workbook read back by xlrd and by
-LibreOffice and compared with what the text area held; a record that does
+LibreOffice and compared with what the text area held; the .xlsx and CSV
+formats chosen by the name or by the dialog's filter; a record that does
 not convert writes nothing, leaves the file there alone and tells the user."""
 import os
 import re
@@ -10,6 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'export'))
 from xls_readers_test import libreoffice_csv, libreoffice_problems, save_samples, xlrd_problems  # noqa: E402
+from save_formats_test import csv_problems, expected_rows, openpyxl_problems, zip_problems  # noqa: E402
 
 from harness import E2ETest, wait_until  # noqa: E402
 
@@ -32,11 +34,16 @@ class SaveTest(E2ETest):
         self.assertEqual(app.copy_until(text.encode(), timeout=60), text.encode())
         return app
 
-    def save_as(self, app, typed, screenshot, replace=False):
-        """Save, typing `typed` into the dialog's file name and pressing Enter."""
+    def save_as(self, app, typed, screenshot, replace=False, filter_down=0):
+        """Save, typing `typed` into the dialog's file name, choosing the
+        filter `filter_down` places below the first and pressing Enter."""
         app.press('save')
         dialog = app.focused_window('^Save As$', 'the save dialog')
         self.display.type(typed)
+        if filter_down:
+            self.display.key('Tab')  # from the name to the file types
+            for _ in range(filter_down):
+                self.display.key('Down')
         self.display.screenshot(screenshot)
         self.display.key('Return')
         if replace:  # it asks before replacing a file
@@ -74,6 +81,32 @@ class SaveTest(E2ETest):
             with self.subTest(name, reader='LibreOffice'):
                 self.assertIn(path, csvs, 'LibreOffice wrote no CSV')
                 self.assert_no_problems(libreoffice_problems(csvs[path], expected))
+
+    def test_the_format_follows_the_name_or_the_chosen_filter(self):
+        text, _ = save_samples()['worked_example']
+        rows = expected_rows(text)
+        app = self.start_holding(text)
+        cases = [  # (typed, filter places below the first, the file written)
+            ('records.xlsx', 0, 'records.xlsx'),
+            ('records.csv', 0, 'records.csv'),
+            ('book', 1, 'book.xlsx'),
+            ('table', 2, 'table.csv'),
+            ('anything', 3, 'anything.xls'),  # "all files": the workbook, as before
+        ]
+        for typed, down, written in cases:
+            with self.subTest(typed, filter_down=down):
+                self.save_as(app, typed, 'save-dialog-%s-%d' % (typed, down), filter_down=down)
+                path = os.path.join(app.workdir, written)
+                wait_until(lambda: os.path.exists(path), 30, path)
+                self.assertTrue(app.stdout().endswith(path.encode() + b'\n' + text.encode() + b'\n' +
+                                                      WORKED_EXAMPLE_ECHO), app.stdout()[-400:])
+                if written.endswith('.xlsx'):
+                    self.assert_no_problems(zip_problems(path) + openpyxl_problems(path, rows))
+                elif written.endswith('.csv'):
+                    self.assert_no_problems(csv_problems(path, rows))
+                else:
+                    self.assert_no_problems(xlrd_problems(path, 'sheet1', save_samples()['worked_example'][1]))
+        app.close()
 
     def test_a_record_that_does_not_convert_writes_nothing_and_tells_the_user(self):
         text = 'No.,H(m), D(m)\n1,12.345,20.5\n\n2,-0.5,x\n'

@@ -1,11 +1,12 @@
 // Saves the text of a file as the Save command saves the text area after its
 // dialog, without a window: the same echoes on standard output, the same
-// workbook and the same atomic, synced replacement of the file. The reader
-// tests check its workbooks; bench/save times it.
+// file, in the format of its extension, and the same atomic, synced
+// replacement of the file. The reader tests check its files; bench/save
+// times it.
 //
-//   save_from_text TEXT.txt OUT.xls     (the text as UTF-8)
+//   save_from_text TEXT.txt OUT.xls|OUT.xlsx|OUT.csv     (the text as UTF-8)
 //
-// Exit status 0 when the workbook was written; the reason otherwise on stderr.
+// Exit status 0 when the file was written; the reason otherwise on stderr.
 #include "app/standard_streams.h"
 #include "export/save_workbook.h"
 
@@ -22,7 +23,7 @@ int main(int argc, char **argv)
     const QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 3) {
-        std::cerr << "usage: save_from_text TEXT.txt OUT.xls\n";
+        std::cerr << "usage: save_from_text TEXT.txt OUT.xls|OUT.xlsx|OUT.csv\n";
         return 2;
     }
     QFile in(arguments[1]);

@@ -2,9 +2,11 @@
 // and the user told why a Save failed. The window is this test's own: it
 // provides the two calls that Save takes from the main window.
 #include "app/main_window.h"
+#include "app/translations.h"
 #include "export/save.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -90,6 +92,8 @@ private slots:
     void successful_save();
     void failed_save_tells_the_user();
     void dialog_settings();
+    void dialog_filters_in_chinese();
+    void dialog_adds_the_suffix_data();
     void dialog_adds_the_suffix();
     void all_files_lists_every_name();
     void dialog_cancelled();
@@ -185,10 +189,10 @@ void test_save_command::dialog_settings()
         QCOMPARE(dialog->parentWidget(), window);
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
         QCOMPARE(dialog->defaultSuffix(), QStringLiteral("xls"));
-        QCOMPARE(dialog->nameFilters().value(0), QStringLiteral("表格文件 (*.xls)"));
-        QVERIFY(dialog->nameFilters().value(1).startsWith(QStringLiteral("all files (")));
-        QCOMPARE(dialog->nameFilters().size(), 2);
-        QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("表格文件 (*.xls)"));
+        QCOMPARE(dialog->nameFilters(),
+                 QStringList({QStringLiteral("Excel 97–2003 workbook (*.xls)"), QStringLiteral("Excel workbook (*.xlsx)"),
+                              QStringLiteral("CSV, comma-separated (*.csv)"), QStringLiteral("All files (*)")}));
+        QCOMPARE(dialog->selectedNameFilter(), dialog->nameFilters().value(0));
         // Nothing of its own: the toolkit's title, the current folder, no file name.
         QCOMPARE(dialog->windowTitle(), toolkit_save_title());
         QCOMPARE(dialog->directory().absolutePath(), QDir::currentPath());
@@ -197,16 +201,60 @@ void test_save_command::dialog_settings()
     });
 }
 
+void test_save_command::dialog_filters_in_chinese()
+{
+    if (QSysInfo::productType() == "windows")
+        QSKIP("Windows' own dialog answers only when a user works it: the wine window test saves through it");
+    translations_install(true);
+    with_dialog([](QFileDialog *dialog) {
+        QCOMPARE(dialog->nameFilters(),
+                 QStringList({QStringLiteral("表格文件 (*.xls)"), QStringLiteral("Excel 工作簿 (*.xlsx)"),
+                              QStringLiteral("CSV 逗号分隔文件 (*.csv)"), QStringLiteral("所有文件 (*)")}));
+        dialog->reject();
+    });
+    translations_remove();
+}
+
+void test_save_command::dialog_adds_the_suffix_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow(".xls") << 0 << "measured" << "measured.xls";
+    QTest::newRow(".xlsx") << 1 << "measured" << "measured.xlsx";
+    QTest::newRow(".csv") << 2 << "measured" << "measured.csv";
+    QTest::newRow("all files: the workbook's") << 3 << "measured" << "measured.xls";
+    QTest::newRow("back to the first filter") << -1 << "measured" << "measured.xls";
+    QTest::newRow("a name's own extension stays") << 2 << "measured.xlsx" << "measured.xlsx";
+}
+
 void test_save_command::dialog_adds_the_suffix()
 {
     if (QSysInfo::productType() == "windows")
         QSKIP("Windows' own dialog answers only when a user works it: the wine window test saves through it");
+    QFETCH(int, filter);
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
     const QString folder_path = folder.path();
-    const QString chosen = with_dialog([folder_path](QFileDialog *dialog) {
-        dialog->selectFile(folder_path + QStringLiteral("/measured"));
+    const QString path = with_dialog([&](QFileDialog *dialog) {
+        // As the user picks a filter from the list; -1: the CSV one, then the first again.
+        const auto pick = [dialog](int index) {
+            auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(types);
+            types->setCurrentIndex(index);
+            emit types->activated(index);
+            emit types->textActivated(types->itemText(index));
+        };
+        if (filter < 0) {
+            pick(2);
+            pick(0);
+        } else {
+            pick(filter);
+        }
+        dialog->selectFile(folder_path + '/' + typed);
         QMetaObject::invokeMethod(dialog, "accept"); // as the Save button of the dialog does
     });
-    QCOMPARE(chosen, folder_path + QStringLiteral("/measured.xls"));
+    QCOMPARE(path, folder_path + '/' + chosen);
 }
 
 // "notes" and "README" have no dot; "*.*" would hide them on this system.
@@ -223,7 +271,7 @@ void test_save_command::all_files_lists_every_name()
     const QString path = shown.path();
     with_dialog([&](QFileDialog *dialog) {
         dialog->setDirectory(path);
-        dialog->selectNameFilter(dialog->nameFilters().value(1));
+        dialog->selectNameFilter(dialog->nameFilters().constLast());
         auto *model = dialog->findChild<QFileSystemModel *>();
         QVERIFY(model);
         const auto listed = [&] {

@@ -1,5 +1,6 @@
 // What Save does to the file system: a complete workbook or nothing, and an
 // existing file replaced only by a complete one.
+#include "app/translations.h"
 #include "export/save_workbook.h"
 #include "workbook_check.h" // tests/fuzz: a reader that shares nothing with the writer
 
@@ -107,6 +108,9 @@ private slots:
     void folder_without_write_access();
     void writable_file_in_a_folder_without_write_access();
     void folder_that_does_not_exist();
+    void other_formats_replace_files_alike_data();
+    void other_formats_replace_files_alike();
+    void failed_write_is_english_on_standard_error();
 
 private:
     QTemporaryDir folder;
@@ -236,6 +240,64 @@ void test_save_files::folder_that_does_not_exist()
     QVERIFY2(outcome.failure.english.startsWith("Cannot write " + QDir::toNativeSeparators(target) + ": "),
              qPrintable(outcome.failure.english));
     QVERIFY(!QFile::exists(target));
+}
+
+void test_save_files::other_formats_replace_files_alike_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow(".xlsx") << "records.xlsx" << QByteArray("PK\x03\x04");
+    QTest::newRow(".csv") << "records.csv" << QByteArray("\xEF\xBB\xBFNo.,H(m),D(m)\r\n1,12.345,20.5\r\n");
+}
+
+// Written whole, an older file replaced, nothing left beside it; a refusal
+// or a folder that is not there leaves the older file alone.
+void test_save_files::other_formats_replace_files_alike()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, start);
+    const QString target = folder.filePath(name);
+    write(target, old_content);
+    save_outcome outcome = save(records, target);
+    QVERIFY2(outcome.written, qPrintable(outcome.failure.english));
+    QCOMPARE(outcome.records, qsizetype(2));
+    QVERIFY(contents(target).startsWith(start));
+    QCOMPARE(files(), QStringList{name});
+
+    write(target, old_content);
+    outcome = save("t\n1,2,3\n2,x,3", target);
+    QCOMPARE(outcome.failure.english, QStringLiteral("Line 3: the height \"x\" does not read as a number."));
+    QCOMPARE(contents(target), old_content);
+    QCOMPARE(files(), QStringList{name});
+
+    const QString missing = folder.filePath(QStringLiteral("missing/") + name);
+    outcome = save(records, missing);
+    QCOMPARE(outcome.failure.english,
+             "Cannot write " + QDir::toNativeSeparators(missing) + ": No such file or directory");
+}
+
+// Qt words the system's reason in the window's language; standard error
+// takes the English one.
+void test_save_files::failed_write_is_english_on_standard_error()
+{
+    translations_install(true);
+    const QString missing = folder.filePath(QStringLiteral("missing/records.xls"));
+    const QString directory = folder.filePath(QStringLiteral("a-folder.xls"));
+    QVERIFY(QDir().mkdir(directory));
+    const struct {
+        QString target, english;
+    } cases[] = {
+        {missing, QStringLiteral("No such file or directory")},
+        {directory, QStringLiteral("Filename refers to a directory")},
+    };
+    for (const auto &c : cases) {
+        const save_outcome outcome = save(records, c.target);
+        QCOMPARE(outcome.failure.english, "Cannot write " + QDir::toNativeSeparators(c.target) + ": " + c.english);
+        QVERIFY2(outcome.failure.shown.startsWith(QStringLiteral("无法写入")), qPrintable(outcome.failure.shown));
+        QVERIFY2(!outcome.failure.shown.contains(c.english), qPrintable(outcome.failure.shown));
+    }
+    translations_remove();
+    QVERIFY(QDir().rmdir(directory));
 }
 
 QTEST_GUILESS_MAIN(test_save_files)

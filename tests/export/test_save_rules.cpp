@@ -1,7 +1,8 @@
 // How Save turns text into cells and echoes: the worked example, the edge
 // cases of lines, fields and limits, and the failures, all in memory.
 #include "cells_shown.h"
-#include "export/save_workbook.h"
+#include "export/format_xls.h"
+#include "export/sheet_format.h"
 
 #include <QTest>
 
@@ -15,12 +16,12 @@ const QString default_header = QStringLiteral("0,0='Number'/s1 0,1='Height(m)'/s
 QString outcome_of(const QString &text, std::string *echoes = nullptr)
 {
     std::ostringstream out;
-    const auto result = workbook_from_text(text, out);
+    const auto result = rows_from_text(text, out, format_xls.row_limit);
     if (echoes)
         *echoes = out.str();
     if (const auto *failure = std::get_if<save_failure>(&result))
         return "failed: " + failure->english;
-    return shown_cells(std::get<xls_workbook>(result));
+    return shown_cells(xls_book_from_rows(std::get<sheet_rows>(result)));
 }
 
 QString lines(int count, const QString &line) { return QStringList(count, line).join('\n'); }
@@ -35,6 +36,9 @@ private slots:
     void texts();
     void echoes_data();
     void echoes();
+    void format_by_extension_data();
+    void format_by_extension();
+    void row_limit_of_each_format();
 };
 
 void test_save_rules::worked_example()
@@ -132,6 +136,45 @@ void test_save_rules::echoes()
     std::string echoes;
     outcome_of(text, &echoes);
     QCOMPARE(QString::fromStdString(echoes), expected);
+}
+
+void test_save_rules::format_by_extension_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("format");
+
+    QTest::newRow(".xls") << "/d/records.xls" << "xls";
+    QTest::newRow(".xlsx") << "/d/records.xlsx" << "xlsx";
+    QTest::newRow(".csv") << "/d/records.csv" << "csv";
+    QTest::newRow("case does not matter") << "C:/d/RECORDS.XlSx" << "xlsx";
+    QTest::newRow("upper-case CSV") << "/d/r.CSV" << "csv";
+    QTest::newRow("no extension") << "/d/records" << "xls";
+    QTest::newRow("other extension") << "/d/records.txt" << "xls";
+    QTest::newRow("only the last extension counts") << "/d/records.csv.xls" << "xls";
+    QTest::newRow("a folder's extension does not count") << "/d.csv/records" << "xls";
+}
+
+void test_save_rules::format_by_extension()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, format);
+    const sheet_format &chosen = format_for(path);
+    QCOMPARE(QString(&chosen == &format_xlsx ? "xlsx" : &chosen == &format_csv ? "csv" : "xls"), format);
+}
+
+// A record on the row after the last is refused, with the format's own count.
+void test_save_rules::row_limit_of_each_format()
+{
+    const auto last_row_and_next = [](int rows) {
+        return "h\n" + QString(rows - 2, u'\n') + "1,2,3\n4,5,6";
+    };
+    std::ostringstream out;
+    const auto xlsx = rows_from_text(last_row_and_next(1048576), out, format_xlsx.row_limit);
+    QCOMPARE(std::get<save_failure>(xlsx).english,
+             QStringLiteral("Line 1,048,577 is a record, but a worksheet has only 1,048,576 rows."));
+    const auto csv = rows_from_text(last_row_and_next(1048576), out, format_csv.row_limit);
+    QCOMPARE(std::get<sheet_rows>(csv).records.size(), std::size_t(2));
+    QCOMPARE(std::get<sheet_rows>(csv).records[1].row, 1048576);
 }
 
 QTEST_APPLESS_MAIN(test_save_rules)

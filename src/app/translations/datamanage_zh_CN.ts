@@ -74,6 +74,22 @@
         <source>Save what has arrived</source>
         <translation>保存已收到的部分</translation>
     </message>
+    <message>
+        <source>Excel 97–2003 workbook (*.xls)</source>
+        <translation>表格文件 (*.xls)</translation>
+    </message>
+    <message>
+        <source>Excel workbook (*.xlsx)</source>
+        <translation>Excel 工作簿 (*.xlsx)</translation>
+    </message>
+    <message>
+        <source>CSV, comma-separated (*.csv)</source>
+        <translation>CSV 逗号分隔文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>All files (%1)</source>
+        <translation>所有文件 (%1)</translation>
+    </message>
 </context>
 <context>
     <name>Status</name>
