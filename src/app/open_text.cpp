@@ -80,7 +80,7 @@ QString open_file_name()
                        QFileInfo::exists(folder) ? folder : QDir::homePath());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QCoreApplication::translate("Open", "Text files (*.txt)"), all_files_filter()});
+    dialog.setNameFilters({QCoreApplication::translate("Open", "Text files (*.txt)"), QCoreApplication::translate("Save", "All files (%1)").arg(all_files_pattern())});
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);
