@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "app/locale_labels.h"
 #include "app/root_window.h"
+#include "app/standard_streams.h"
 #include "app/status_line.h"
 #include "app/text_area.h"
 #include "app/text_feed.h"
@@ -20,7 +21,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
-#include <cstdio>
+#include <string>
 #include <cstring>
 #include <exception>
 
@@ -33,12 +34,6 @@ QPointer<TextArea> T;
 QPointer<QScrollBar> S;
 QPointer<QMenu> menu;
 
-void write_stdout(const QByteArray &bytes)
-{
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
-    std::fflush(stdout);
-}
-
 // A failure that escapes a command ends that command only.
 template <typename Command> auto guarded(const char *name, Command command)
 {
@@ -46,9 +41,9 @@ template <typename Command> auto guarded(const char *name, Command command)
         try {
             command();
         } catch (const std::exception &e) {
-            std::fprintf(stderr, "%s failed: %s\n", name, e.what());
+            write_standard_error(std::string(name) + " failed: " + e.what() + '\n');
         } catch (...) {
-            std::fprintf(stderr, "%s failed\n", name);
+            write_standard_error(std::string(name) + " failed\n");
         }
     };
 }
@@ -68,7 +63,7 @@ QIcon window_icon()
     const QByteArray ico = QByteArray::fromBase64(QByteArray::fromRawData(img, qsizetype(img_length)));
     QPixmap picture;
     if (!picture.loadFromData(ico, "ICO"))
-        std::fputs("window icon could not be decoded\n", stderr);
+        write_standard_error("window icon could not be decoded\n");
     return QIcon(picture);
 }
 
@@ -150,7 +145,8 @@ void text_copy()
 {
     const QString text = text_whole();
     addToClipBoard(text);
-    write_stdout(text.toUtf8() + '\n');
+    const QByteArray echo = text.toUtf8() + '\n';
+    write_standard_output(std::string_view(echo.constData(), std::size_t(echo.size())));
     status_copied(line_count(text));
 }
 
@@ -171,7 +167,7 @@ void on_closing() { _quit(); }
 void main_window_build()
 {
     const DefaultLocale locale = default_locale();
-    write_stdout(QByteArray::fromStdString(locale_line(locale)) + '\n');
+    write_standard_output(locale_line(locale) + '\n');
     translations_install(chinese_texts(locale.code));
 
     root = new RootWindow(on_closing);

@@ -6,6 +6,7 @@
 #include "export/save_workbook.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
@@ -42,7 +43,7 @@ void save_use_failure_notifier(void (*notify)(const QString &)) { failure_notifi
 void save_to_file()
 {
     const QString path = file_name_reader();
-    std::cout << path.toStdString() << '\n' << std::flush;
+    std::cout << QDir::toNativeSeparators(path).toStdString() << '\n' << std::flush;
     if (path.isEmpty())
         return;
     const save_outcome outcome = save_text_as_workbook(text_whole(), path, std::cout);

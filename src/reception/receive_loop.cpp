@@ -3,12 +3,13 @@
 #include "reception/line_cutter.h"
 #include "reception/thread_name.h"
 #include "app/main_window.h"
+#include "app/standard_streams.h"
 #include "com/com.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
+#include <string>
 #include <mutex>
 #include <thread>
 
@@ -48,8 +49,8 @@ void read_datax()
             // The port was opened anew (a Read): what is left of a line from
             // the old connection would be glued to the new answer's first line.
             if (!buffer.empty())
-                std::fprintf(stderr, "receive: %zu bytes of an unfinished line from the previous connection dropped\n",
-                             buffer.size());
+                write_standard_error("receive: " + std::to_string(buffer.size()) +
+                                     " bytes of an unfinished line from the previous connection dropped\n");
             buffer.clear();
             connection = came_on;
         }
@@ -61,8 +62,8 @@ void read_datax()
         std::size_t overflows = 0;
         cut_lines(buffer, piece, lines, overflows);
         if (overflows)
-            std::fprintf(stderr, "receive buffer full: %zu KiB without a line feed handed over as is\n",
-                         overflows * RECEIVE_BUFFER_LIMIT / 1024);
+            write_standard_error("receive buffer full: " + std::to_string(overflows * RECEIVE_BUFFER_LIMIT / 1024) +
+                                 " KiB without a line feed handed over as is\n");
         for (const std::string &line : lines)
             text_append(gb2312_decode(line));
         lines.clear();
