@@ -226,6 +226,23 @@ class InstallerTest(unittest.TestCase):
         self.assertEqual(file_state(folder), before)
         self.assertEqual(uninstall_entry(), entry)
 
+        with self.subTest('closed, then Retry'):
+            setup = subprocess.Popen([WINE_RUN, SETUP_EXE], env=dict(os.environ, LC_ALL=ENGLISH))
+            try:
+                wait_until(lambda: visible_windows('^Installer Language$'), 60, 'the language choice')
+                subprocess.run(['xdotool', 'key', 'Return'], check=True)
+                question = wait_until(lambda: visible_windows('^Data Manage Setup$'), 60, 'the question')
+                end_program()
+                subprocess.run(['xdotool', 'key', 'Return'], check=True)  # Retry
+                # The question goes, the installer's first page comes.
+                wait_until(lambda: set(visible_windows('^Data Manage Setup$')) - set(question), 60, 'the first page')
+                time.sleep(1)  # drawn
+                screenshot('installer-after-retry')
+            finally:
+                if setup.poll() is None:
+                    setup.kill()
+                    setup.wait(60)
+
         end_program()
         self.assertEqual(uninstall_in_place(folder), 0)
         self.assertFalse(os.path.exists(os.path.join(folder, 'datamanage.exe')))
