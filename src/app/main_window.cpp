@@ -6,6 +6,7 @@
 #include "app/text_area.h"
 #include "app/text_feed.h"
 #include "app/translations.h"
+#include "app/window_failure.h"
 #include "com/com.h"
 #include "com/protocol.h"
 #include "export/save.h"
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QWindow>
 
 #include <string>
 #include <cstring>
@@ -109,6 +111,9 @@ qsizetype line_count(const QString &text)
 {
     return text.count(QLatin1Char('\n')) + (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')));
 }
+
+bool native_window_made(QWidget *window) { return window->windowHandle() && window->windowHandle()->handle(); }
+bool (*window_made)(QWidget *) = native_window_made;
 
 void _quit()
 {
@@ -213,6 +218,8 @@ void main_window_destroy()
     translations_remove();
 }
 
+void main_window_use_creation_check(bool (*check)(QWidget *)) { window_made = check ? check : native_window_made; }
+
 int app_main(int argc, char **argv)
 {
     QApplication application(argc, argv);
@@ -220,6 +227,13 @@ int app_main(int argc, char **argv)
     // instead of the window's own.
     QGuiApplication::setDesktopFileName(QStringLiteral("datamanage"));
     main_window_build();
+    // Without its window the program would run on unseen until killed.
+    if (!window_made(root)) {
+        write_standard_error("the main window could not be created\n");
+        window_failure_show(QCoreApplication::translate("Window", "The window could not be created. Data Manage ends."));
+        main_window_destroy();
+        return 1;
+    }
     const int status = application.exec();
     main_window_destroy();
     return status;
