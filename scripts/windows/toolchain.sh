@@ -7,7 +7,7 @@
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
                   mingw-w64-x86-64-dev qt6-base-dev qt6-base-dev-tools cmake ninja-build g++
                   xz-utils curl ca-certificates nsis zip imagemagick qt6-l10n-tools qt6-translations-l10n)
-WINDOWS_TEST_PACKAGES=(wine64 wine xvfb xauth x11-utils xdotool xclip imagemagick fonts-noto-cjk python3 python3-xlrd locales)
+WINDOWS_TEST_PACKAGES=(wine64 wine fonts-wine xvfb xauth x11-utils xdotool xclip imagemagick fonts-noto-cjk python3 python3-xlrd locales)
 
 WINDOWS_CACHE=${WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/datamanage-windows}
 WIN_TOOLCHAIN_FILE=$PWD/cmake/mingw-w64.cmake

@@ -2,10 +2,12 @@
 #include "app/command_when_quiet.h"
 #include "app/locale_labels.h"
 #include "app/root_window.h"
+#include "app/standard_streams.h"
 #include "app/status_line.h"
 #include "app/text_area.h"
 #include "app/text_feed.h"
 #include "app/translations.h"
+#include "app/window_failure.h"
 #include "com/com.h"
 #include "export/save.h"
 #include "icon/icon.h"
@@ -20,8 +22,9 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QWindow>
 
-#include <cstdio>
+#include <string>
 #include <cstring>
 #include <exception>
 
@@ -34,12 +37,6 @@ QPointer<TextArea> T;
 QPointer<QScrollBar> S;
 QPointer<QMenu> menu;
 
-void write_stdout(const QByteArray &bytes)
-{
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
-    std::fflush(stdout);
-}
-
 // A failure that escapes a command ends that command only.
 template <typename Command> auto guarded(const char *name, Command command)
 {
@@ -47,9 +44,9 @@ template <typename Command> auto guarded(const char *name, Command command)
         try {
             command();
         } catch (const std::exception &e) {
-            std::fprintf(stderr, "%s failed: %s\n", name, e.what());
+            write_standard_error(std::string(name) + " failed: " + e.what() + '\n');
         } catch (...) {
-            std::fprintf(stderr, "%s failed\n", name);
+            write_standard_error(std::string(name) + " failed\n");
         }
     };
 }
@@ -69,7 +66,7 @@ QIcon window_icon()
     const QByteArray ico = QByteArray::fromBase64(QByteArray::fromRawData(img, qsizetype(img_length)));
     QPixmap picture;
     if (!picture.loadFromData(ico, "ICO"))
-        std::fputs("window icon could not be decoded\n", stderr);
+        write_standard_error("window icon could not be decoded\n");
     return QIcon(picture);
 }
 
@@ -116,6 +113,9 @@ qsizetype line_count(const QString &text)
     return text.count(QLatin1Char('\n')) + (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')));
 }
 
+bool native_window_made(QWidget *window) { return window->windowHandle() && window->windowHandle()->handle(); }
+bool (*window_made)(QWidget *) = native_window_made;
+
 void _quit()
 {
     com_close();
@@ -156,7 +156,8 @@ void text_copy()
 {
     const QString text = text_whole();
     addToClipBoard(text);
-    write_stdout(text.toUtf8() + '\n');
+    const QByteArray echo = text.toUtf8() + '\n';
+    write_standard_output(std::string_view(echo.constData(), std::size_t(echo.size())));
     status_copied(line_count(text));
 }
 
@@ -182,7 +183,7 @@ void on_closing() { _quit(); }
 void main_window_build()
 {
     const DefaultLocale locale = default_locale();
-    write_stdout(QByteArray::fromStdString(locale_line(locale)) + '\n');
+    write_standard_output(locale_line(locale) + '\n');
     translations_install(chinese_texts(locale.code));
 
     root = new RootWindow(on_closing);
@@ -228,6 +229,8 @@ void main_window_destroy()
     translations_remove();
 }
 
+void main_window_use_creation_check(bool (*check)(QWidget *)) { window_made = check ? check : native_window_made; }
+
 int app_main(int argc, char **argv)
 {
     QApplication application(argc, argv);
@@ -237,6 +240,13 @@ int app_main(int argc, char **argv)
     // instead of the window's own.
     QGuiApplication::setDesktopFileName(QStringLiteral("datamanage"));
     main_window_build();
+    // Without its window the program would run on unseen until killed.
+    if (!window_made(root)) {
+        write_standard_error("the main window could not be created\n");
+        window_failure_show(QCoreApplication::translate("Window", "The window could not be created. Data Manage ends."));
+        main_window_destroy();
+        return 1;
+    }
     const int status = application.exec();
     main_window_destroy();
     return status;

@@ -28,6 +28,10 @@ QString text_whole();
 // The main window, as the owner of dialogs; nullptr when there is none.
 QWidget *main_window();
 
+// Replaces the check whether the system made a window (nullptr: the real
+// one), for tests of a window that never comes.
+void main_window_use_creation_check(bool (*check)(QWidget *));
+
 // Start-up without the event loop, and the matching teardown: app_main runs
 // them around QApplication::exec(); tests run them inside their own.
 void main_window_build();

@@ -1,6 +1,7 @@
 #include "app/open_text.h"
 #include "app/command_when_quiet.h"
 #include "app/main_window.h"
+#include "app/standard_streams.h"
 #include "app/status_line.h"
 #include "app/text_area.h"
 #include "app/text_feed.h"
@@ -54,7 +55,7 @@ void (*refusal_notifier)(const QString &) = show_refusal;
 
 void refuse(const QString &path, const QString &reason)
 {
-    std::fprintf(stderr, "open: %s refused: %s\n", qPrintable(QDir::toNativeSeparators(path)), qPrintable(reason));
+    write_standard_error(("open: " + QDir::toNativeSeparators(path) + " refused: " + reason + '\n').toStdString());
     refusal_notifier(reason);
 }
 

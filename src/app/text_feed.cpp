@@ -1,5 +1,6 @@
 #include "app/text_feed.h"
 #include "app/gui_wakeup.h"
+#include "app/standard_streams.h"
 #include "app/status_line.h"
 #include "app/text_area.h"
 
@@ -83,7 +84,7 @@ void text_feed_attach(QPlainTextEdit *text_area)
     std::lock_guard lock(queue_mutex);
     wakeup_open = gui_wakeup_open(text_area, drain);
     if (!wakeup_open)
-        qWarning("cannot create the wake-up for received lines");
+        write_standard_error("cannot create the wake-up for received lines\n");
 }
 
 void text_feed_detach()

@@ -1,4 +1,5 @@
 #include "app/translations.h"
+#include "app/standard_streams.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,7 +22,8 @@ std::unique_ptr<QTranslator> installed(std::initializer_list<QString> candidates
             QCoreApplication::installTranslator(translator.get());
             return translator;
         }
-    qWarning("no translation found in %s", qPrintable(QStringList(candidates).join(QStringLiteral(", "))));
+    write_standard_error("no translation found in " +
+                         QStringList(candidates).join(QStringLiteral(", ")).toStdString() + '\n');
     return nullptr;
 }
 

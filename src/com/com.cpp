@@ -1,7 +1,7 @@
 #include "com/com.h"
+#include "app/standard_streams.h"
 #include "com/port_access.h"
 
-#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -42,12 +42,11 @@ std::string serial_ports_find()
 {
     std::vector<PortListEntry> ports;
     if (!access->list(ports)) {
-        std::fputs("serial port listing failed\n", stderr);
+        write_standard_error("serial port listing failed\n");
         return {};
     }
     if (ports.empty()) {
-        std::fputs("The Serial port can't find!\n", stdout);
-        std::fflush(stdout);
+        write_standard_output("The Serial port can't find!\n");
         return {};
     }
     for (const PortListEntry &port : ports)

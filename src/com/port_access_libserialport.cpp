@@ -1,3 +1,4 @@
+#include "app/standard_streams.h"
 #include "com/port_access.h"
 #include "com/port_permission.h"
 
@@ -75,7 +76,7 @@ void *open(const std::string &device)
         // The window can only say "Device not connected"; a refused port has a
         // remedy the user should learn of.
         if (const std::string advice = port_permission_advice(device, os_error); !advice.empty())
-            std::fprintf(stderr, "%s\n", advice.c_str());
+            write_standard_error(advice + '\n');
         return nullptr;
     }
     if (!configure(port)) {

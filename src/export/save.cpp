@@ -7,6 +7,7 @@
 #include "export/save_workbook.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
@@ -66,7 +67,7 @@ void save_to_file()
     if (!save_while_receiving_agreed())
         return;
     const QString path = file_name_reader();
-    std::cout << path.toStdString() << '\n' << std::flush;
+    std::cout << QDir::toNativeSeparators(path).toStdString() << '\n' << std::flush;
     if (path.isEmpty())
         return;
     // The download may have ended while the dialog was open.

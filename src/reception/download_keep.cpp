@@ -1,4 +1,5 @@
 #include "reception/download_keep.h"
+#include "app/standard_streams.h"
 #include "reception/file_sync.h"
 #include "reception/gb2312.h"
 #include "reception/line_cutter.h"
@@ -39,8 +40,7 @@ Clock::time_point dirty_since;
 
 void report_failure(const QString &where, const QString &reason)
 {
-    std::fprintf(stderr, "download not kept: %s: %s\n", qPrintable(QDir::toNativeSeparators(where)),
-                 qPrintable(reason));
+    write_standard_error(("download not kept: " + QDir::toNativeSeparators(where) + ": " + reason + '\n').toStdString());
     if (QCoreApplication *application = QCoreApplication::instance())
         QMetaObject::invokeMethod(
             application, [where] { status_not_kept(QDir::toNativeSeparators(where)); }, Qt::QueuedConnection);

@@ -4,13 +4,14 @@
 #include "reception/line_cutter.h"
 #include "reception/thread_name.h"
 #include "app/main_window.h"
+#include "app/standard_streams.h"
 #include "com/com.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
+#include <string>
 #include <mutex>
 #include <thread>
 
@@ -29,7 +30,7 @@ std::atomic<steady::rep> last_bytes_at{steady::time_point::min().time_since_epoc
 void report_dropped_before_command(std::size_t &dropped)
 {
     if (dropped)
-        std::fprintf(stderr, "receive: %zu bytes that came before the command dropped\n", dropped);
+        write_standard_error("receive: " + std::to_string(dropped) + " bytes that came before the command dropped\n");
     dropped = 0;
 }
 
@@ -62,8 +63,8 @@ void read_datax()
             // The port was opened anew (a Read): what is left of a line from
             // the old connection would be glued to the new answer's first line.
             if (!buffer.empty())
-                std::fprintf(stderr, "receive: %zu bytes of an unfinished line from the previous connection dropped\n",
-                             buffer.size());
+                write_standard_error("receive: " + std::to_string(buffer.size()) +
+                                     " bytes of an unfinished line from the previous connection dropped\n");
             buffer.clear();
             report_dropped_before_command(dropped);
             connection = came_on;
@@ -84,8 +85,8 @@ void read_datax()
         download_keep(came_on, piece);
         cut_lines(buffer, piece, lines, overflows);
         if (overflows)
-            std::fprintf(stderr, "receive buffer full: %zu KiB without a line feed handed over as is\n",
-                         overflows * RECEIVE_BUFFER_LIMIT / 1024);
+            write_standard_error("receive buffer full: " + std::to_string(overflows * RECEIVE_BUFFER_LIMIT / 1024) +
+                                 " KiB without a line feed handed over as is\n");
         for (const std::string &line : lines)
             text_append_received(gb2312_decode(line), connection);
         lines.clear();

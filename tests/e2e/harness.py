@@ -248,9 +248,12 @@ class Simulator:
 class App:
     """The program in its window. `locale_env` gives the locale variables;
     LC_ALL, LC_CTYPE, LANG and LANGUAGE are otherwise unset. With `user` (a
-    name) the program runs as that user, in no supplementary group."""
+    name) the program runs as that user, in no supplementary group. Its
+    standard output and error go to files, or with `streams` 'closed' it
+    starts with both closed, with 'pipes' to pipes that only hang_up() ends,
+    with 'hung-up' to pipes whose reader has gone before it starts."""
 
-    def __init__(self, display, namespace, workdir, locale_env=None, user=None):
+    def __init__(self, display, namespace, workdir, locale_env=None, user=None, streams='files'):
         self.display = display
         self.env = {k: v for k, v in display.env.items() if k not in ('LC_ALL', 'LC_CTYPE', 'LANG', 'LANGUAGE')}
         self.env.update({'LC_ALL': 'C.UTF-8'} if locale_env is None else locale_env)
@@ -272,9 +275,18 @@ class App:
             self.env['XDG_RUNTIME_DIR'] = runtime
             command = ['setpriv', '--reuid=%d' % entry.pw_uid, '--regid=%d' % entry.pw_gid, '--clear-groups',
                        '--'] + command
-        with open(self.stdout_path, 'wb') as out, open(self.stderr_path, 'wb') as err:
+        if streams == 'closed':
+            command = ['sh', '-c', 'exec "$@" >&- 2>&-', 'sh'] + command
+        if streams in ('pipes', 'hung-up'):
             self.process = subprocess.Popen(namespace.command(*command), cwd=workdir, env=self.env,
-                                            stdout=out, stderr=err, preexec_fn=_end_with_the_harness)
+                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                            preexec_fn=_end_with_the_harness)
+            if streams == 'hung-up':
+                self.hang_up()
+        else:
+            with open(self.stdout_path, 'wb') as out, open(self.stderr_path, 'wb') as err:
+                self.process = subprocess.Popen(namespace.command(*command), cwd=workdir, env=self.env,
+                                                stdout=out, stderr=err, preexec_fn=_end_with_the_harness)
         self.window = wait_until(self._find_window, 20, 'the main window')
         self.x, self.y, self.width, self.height = display.geometry(self.window)
 
@@ -284,11 +296,19 @@ class App:
         found = self.display.visible_windows('--pid', str(self.process.pid), '--name', '^Data Manage$')
         return found[0] if found else None
 
+    def hang_up(self):
+        """Closes the only reading ends of the 'pipes': the program's next
+        line to either stream meets a pipe whose reader has gone."""
+        self.process.stdout.close()
+        self.process.stderr.close()
+
     def stdout(self):
         with open(self.stdout_path, 'rb') as f:
             return f.read()
 
     def stderr(self):
+        if not os.path.exists(self.stderr_path):
+            return '(standard error not kept)'
         with open(self.stderr_path, 'rb') as f:
             return f.read().decode(errors='replace')
 
@@ -339,6 +359,9 @@ class App:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait(10)
+        for pipe in (self.process.stdout, self.process.stderr):
+            if pipe:
+                pipe.close()
 
 
 class E2ETest(unittest.TestCase):

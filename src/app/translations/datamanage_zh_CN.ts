@@ -180,5 +180,9 @@
         <source>Save</source>
         <translation>保存文件</translation>
     </message>
+    <message>
+        <source>The window could not be created. Data Manage ends.</source>
+        <translation>无法创建窗口，数据管理将退出。</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,62 @@
+#!/usr/bin/python3
+"""The lines of a windowed program started from cmd, in cmd's console: the
+program attaches to the console and writes there, and the console's screen
+then holds the Chinese characters, not question marks or one glyph per
+UTF-8 byte (console_echo.exe reads its screen back and says which). cmd runs
+under wine on a pseudo-terminal, which gives it a console as a terminal
+window gives one on Windows.
+
+Environment (CTest sets it): WINE_RUN, WINEPREFIX, CONSOLE_ECHO_EXE."""
+import os
+import pty
+import re
+import select
+import time
+import unittest
+
+WINE_RUN = os.environ.get('WINE_RUN', '')
+CONSOLE_ECHO_EXE = os.environ.get('CONSOLE_ECHO_EXE', '')
+
+
+def in_console(command_line, timeout=120):
+    """What `wine cmd /c command_line` writes to its terminal."""
+    pid, terminal = pty.fork()
+    if pid == 0:
+        os.environ['LANG'] = 'C.UTF-8'  # the terminal's encoding, for wine's side of the console
+        os.execv(WINE_RUN, [WINE_RUN, 'cmd', '/c', command_line])
+    shown = b''
+    end = time.monotonic() + timeout
+    try:
+        while time.monotonic() < end:
+            ready, _, _ = select.select([terminal], [], [], 1)
+            if not ready:
+                continue
+            try:
+                chunk = os.read(terminal, 4096)
+            except OSError:  # the terminal's other end closed
+                break
+            if not chunk:
+                break
+            shown += chunk
+    finally:
+        os.close(terminal)
+        os.waitpid(pid, 0)
+    # Without the cursor moves and hidings of wine's terminal side.
+    return re.sub(r'\x1b\[[0-9;?]*[A-Za-z]', '', shown.decode(errors='replace'))
+
+
+class ConsoleTest(unittest.TestCase):
+
+    def test_chinese_reaches_the_console_as_characters(self):
+        if not os.path.exists(CONSOLE_ECHO_EXE):
+            raise RuntimeError('CONSOLE_ECHO_EXE does not name the built test program')
+        exe = 'Z:' + os.path.abspath(CONSOLE_ECHO_EXE).replace('/', '\\')
+        shown = in_console('%s & echo status=%%errorlevel%%' % exe)
+        self.assertIn('console shows the text', shown)
+        self.assertIn('status=0', shown)
+        # wine hands what the console shows on to its terminal: the characters, in UTF-8.
+        self.assertIn('数据管理', shown)
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)
