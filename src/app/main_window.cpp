@@ -109,12 +109,6 @@ void wire_scrollbar()
     S->setRange(inner->minimum(), inner->maximum());
 }
 
-// As the user counts them: a last line without its line feed is a line too.
-qsizetype line_count(const QString &text)
-{
-    return text.count(QLatin1Char('\n')) + (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')));
-}
-
 void _quit()
 {
     com_close();
@@ -137,6 +131,11 @@ void text_append(const QString &text) { text_feed_append(text); }
 
 QString text_whole() { return T ? whole_text(T->document()) : QString(); }
 
+qsizetype line_count(const QString &text)
+{
+    return text.count(QLatin1Char('\n')) + (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')));
+}
+
 QWidget *main_window() { return root; }
 
 void addToClipBoard(const QString &text)
@@ -158,12 +157,13 @@ void read_data()
 {
     text_clear();
     com_close();
-    const bool connected = com_init();
-    if (connected)
+    PortReport port;
+    // The text area says the same in every failure; the status line tells them apart.
+    if (com_init(&port))
         com_write_cmd(CMD_READ_RECORDS);
     else
         text_append(QStringLiteral("Device not connected"));
-    status_read(connected);
+    status_read(port);
 }
 
 void on_closing() { _quit(); }

@@ -5,12 +5,13 @@
 #include <QString>
 
 class QWidget;
+struct PortReport;
 
 // Puts an empty status line into `window`, from y `top` to its bottom edge.
 void status_build(QWidget *window, int top);
 
-// A Read found and opened the instrument's port and sent the command, or did not.
-void status_read(bool connected);
+// A Read opened the instrument's port and sent the command, or says why not.
+void status_read(const PortReport &port);
 
 // `count` lines from the instrument have just been appended to the text area.
 void status_lines_received(qsizetype count);
@@ -19,5 +20,7 @@ void status_lines_received(qsizetype count);
 void status_cleared();
 
 void status_copied(qsizetype lines);
-void status_saved(qsizetype records, const QString &path);
+// Lines, as a download and Copy count them: the title and any line that is
+// not a record are rows of the sheet too.
+void status_saved(qsizetype lines, const QString &path);
 void status_save_failed(const QString &reason);

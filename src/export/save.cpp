@@ -45,9 +45,10 @@ void save_to_file()
     std::cout << path.toStdString() << '\n' << std::flush;
     if (path.isEmpty())
         return;
-    const save_outcome outcome = save_text_as_workbook(text_whole(), path, std::cout);
+    const QString text = text_whole();
+    const save_outcome outcome = save_text_as_workbook(text, path, std::cout);
     if (outcome.written)
-        status_saved(outcome.records, path);
+        status_saved(line_count(text), path);
     if (outcome.failure.english.isEmpty())
         return;
     // Standard error alone is never seen by the user of a windowed program,
