@@ -42,25 +42,23 @@ give_back() {
   done
 }
 
-# The user's display and session bus, from the environment of the shell that
-# ran sudo (sudo keeps neither by default), so that the window opens on that
-# user's desktop. Prints NAME=VALUE lines for env.
+# The user's display and session bus: what sudo kept of them (DISPLAY and
+# XAUTHORITY by default), the rest from the environment of the nearest process
+# of the user's above us (the shell that ran sudo), so that the window opens on
+# that user's desktop. Prints NAME=VALUE lines for env.
 user_session_env() {
-  local pid=$$ uid
+  local pid=$$ uid name value found=()
   uid=$(id -u "$INVOKING_USER")
-  while [ "$pid" -gt 1 ]; do
-    if [ "$(stat -c %u /proc/$pid)" = "$uid" ]; then
-      tr '\0' '\n' < /proc/$pid/environ |
-        grep -E '^(DISPLAY|XAUTHORITY|WAYLAND_DISPLAY|XDG_RUNTIME_DIR|DBUS_SESSION_BUS_ADDRESS|XDG_SESSION_TYPE)=' || true
-      return 0
-    fi
+  while [ "$pid" -gt 1 ] && [ "$(stat -c %u /proc/$pid)" != "$uid" ]; do
     pid=$(awk '{print $4}' /proc/$pid/stat)
   done
-  # No shell of the user's above us: what we were given, and the user's runtime folder.
-  [ -z "${DISPLAY:-}" ] || echo "DISPLAY=$DISPLAY"
-  [ -z "${XAUTHORITY:-}" ] || echo "XAUTHORITY=$XAUTHORITY"
-  [ -z "${WAYLAND_DISPLAY:-}" ] || echo "WAYLAND_DISPLAY=$WAYLAND_DISPLAY"
-  [ ! -d "/run/user/$uid" ] || echo "XDG_RUNTIME_DIR=/run/user/$uid"
+  [ "$pid" -le 1 ] || mapfile -t found < <(tr '\0' '\n' < /proc/$pid/environ)
+  for name in DISPLAY XAUTHORITY WAYLAND_DISPLAY XDG_RUNTIME_DIR DBUS_SESSION_BUS_ADDRESS XDG_SESSION_TYPE; do
+    value=${!name:-}
+    [ -n "$value" ] || value=$(printf '%s\n' "${found[@]}" | sed -n "s/^$name=//p" | head -n1)
+    [ -n "$value" ] || [ "$name" != XDG_RUNTIME_DIR ] || [ ! -d "/run/user/$uid" ] || value=/run/user/$uid
+    [ -z "$value" ] || echo "$name=$value"
+  done
 }
 
 # Starts the program (or any command) as that user on that user's display.
