@@ -131,11 +131,6 @@ void text_append(const QString &text) { text_feed_append(text); }
 
 QString text_whole() { return T ? whole_text(T->document()) : QString(); }
 
-qsizetype line_count(const QString &text)
-{
-    return text.count(QLatin1Char('\n')) + (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')));
-}
-
 QWidget *main_window() { return root; }
 
 void addToClipBoard(const QString &text)

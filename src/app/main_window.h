@@ -17,8 +17,6 @@ void text_append(const QString &text);
 // The whole text of the text area, every character as it stands (carriage
 // returns included). GUI thread only.
 QString text_whole();
-// Lines as the user counts them: a last line without its line feed is a line too.
-qsizetype line_count(const QString &text);
 
 // The main window, as the owner of dialogs; nullptr when there is none.
 QWidget *main_window();

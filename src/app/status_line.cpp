@@ -189,6 +189,11 @@ void status_copied(qsizetype copied)
                  false);
 }
 
+qsizetype line_count(const QString &text)
+{
+    return text.count(QLatin1Char('\n')) + (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')));
+}
+
 void status_saved(qsizetype saved_lines, const QString &path)
 {
     const QString name = QFileInfo(path).fileName();

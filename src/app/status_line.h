@@ -23,4 +23,8 @@ void status_copied(qsizetype lines);
 // Lines, as a download and Copy count them: the title and any line that is
 // not a record are rows of the sheet too.
 void status_saved(qsizetype lines, const QString &path);
+
+// Lines as the user counts them, for Copy and Save: a last line without its
+// line feed is a line too.
+qsizetype line_count(const QString &text);
 void status_save_failed(const QString &reason);
