@@ -154,9 +154,10 @@ class DownloadTest(E2ETest):
             app, 'The instrument is on ttyACM0, but you may not open it — join the group dialout, then log in again',
             folder, failure=True)
         app.press('read')
-        self.assertEqual(app.copy(), b'Device not connected')
+        # Before Copy, whose own message would take the line.
         wait_until(lambda: shows(status_strip(app, self.display.screenshot('not-connected-permission-denied'), folder),
                                  drawn, True), 10, 'the status to name the port and the remedy')
+        self.assertEqual(app.copy(), b'Device not connected')
         advice = [line for line in app.stderr().splitlines() if '/dev/ttyACM0' in line]
         self.assertEqual(len(advice), 1, app.stderr())
         self.assertTrue(advice[0].startswith('Cannot open /dev/ttyACM0: permission denied.'), advice[0])
