@@ -48,7 +48,7 @@ out=$(env SUDO_USER=nobody DISPLAY=:42 "$work/script" a b) || status=$?
 check "continue_as_user: root, then the user" "before as root|before as nobody|user part as nobody: a b; DISPLAY=:42" "$(echo "$out" | paste -sd'|')"
 check "continue_as_user: the user's status" 3 "$status"
 status=0
-out=$(env -u SUDO_USER "$work/script" a) || status=$?
+out=$(env -u SUDO_USER -u DISPLAY "$work/script" a) || status=$?
 check "continue_as_user without SUDO_USER: one run" "before as root|user part as root: a; DISPLAY=" "$(echo "$out" | paste -sd'|')"
 
 [ "$failures" -eq 0 ]
