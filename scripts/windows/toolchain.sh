@@ -9,7 +9,8 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils
                   xz-utils curl ca-certificates nsis zip imagemagick qt6-l10n-tools qt6-translations-l10n)
 WINDOWS_TEST_PACKAGES=(wine64 wine fonts-wine xvfb xauth x11-utils xdotool xclip imagemagick fonts-noto-cjk python3 python3-xlrd locales)
 
-WINDOWS_CACHE=${WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/datamanage-windows}
+# Under sudo, the cache of the user who typed the command (scripts/deps.sh).
+WINDOWS_CACHE=${WINDOWS_CACHE:-${XDG_CACHE_HOME:-${INVOKING_HOME:-$HOME}/.cache}/datamanage-windows}
 WIN_TOOLCHAIN_FILE=$PWD/cmake/mingw-w64.cmake
 QT_VERSION=6.4.2
 QT_SOURCE_PACKAGE=qt6-base/bookworm

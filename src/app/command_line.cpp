@@ -1,38 +1,101 @@
 #include "app/command_line.h"
 #include "app/version.h"
 
+#include <array>
 #include <string_view>
 
 namespace {
 
-constexpr std::string_view help_text =
-    "Usage: datamanage [--help | --version]\n"
+constexpr std::string_view usage =
+    "Usage: datamanage [-h | --help] [-V | --version] [Qt's options]\n";
+
+constexpr std::string_view description =
     "\n"
     "Downloads the stored records of a surveying instrument attached over USB\n"
     "(a serial port with USB ids 0483:5740), shows them as editable text and\n"
-    "saves them as an Excel 97-2003 workbook (.xls).\n"
+    "saves them as a spreadsheet.\n"
     "\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
+    "  -h, --help     show this text and exit\n"
+    "  -V, --version  show the version and exit\n"
+    "Qt's own options (-platform NAME, -style NAME, ...) work as for any Qt program.\n"
+    "An option that neither datamanage nor Qt knows prints the usage on standard\n"
+    "error and exits with status 2.\n"
     "\n"
-    "Every download is kept as it arrived, in a file named by the date and time\n"
-    "of the Read, in the program's local data folder under \"downloads\"\n"
-    "(~/.local/share/datamanage/downloads on Linux). Ctrl+O in the text, or\n"
-    "dropping a file onto it, opens such a file (or any text file) again.\n"
+    "Read finds the instrument's port by its USB ids, opens it and asks for the\n"
+    "records; they appear as they arrive. Copy puts the text on the clipboard\n"
+    "and on standard output. Save writes an Excel 97-2003 workbook (.xls), or\n"
+    ".xlsx or .csv when the name ends so. Ctrl+O in the text area, or dropping\n"
+    "a file onto it, opens a kept download or any text file in place of the text;\n"
+    "a file that is not text, or is too large, is refused and the text stays.\n"
     "\n"
-    "The button labels are Chinese when the locale (LC_ALL, LC_CTYPE or LANG)\n"
-    "is zh_CN. See datamanage(1) for the instrument's port and its permissions.\n";
+    "The status line beneath the buttons says which port a Read uses, how many\n"
+    "lines came and when the download is over; or, in red, what went wrong:\n"
+    "no instrument found, the port refused (with the remedy), the port in use\n"
+    "by another program, no answer within three seconds, the connection lost,\n"
+    "a Save that failed (also in a message box). Its tooltip names the USB\n"
+    "device and the full remedy. After a failed Read the text itself says\n"
+    "\"Device not connected\".\n"
+    "\n"
+    "Every download is kept without being asked, as exactly the bytes received,\n"
+    "one file per Read named by its local date and time, e.g.\n"
+    "\"2026-12-15 10.02.33.txt\", in\n";
+
+constexpr std::string_view kept_files =
+    "so that a download survives Clear, a second Read and closing the window.\n"
+    "The files may be deleted.\n"
+    "\n";
+
+// Qt's own options as QApplication, QGuiApplication and the X11 plugin take
+// them, with one or two leading dashes.
+constexpr std::array qt_options_with_value{"platform", "platformpluginpath", "platformtheme", "plugin",
+                                           "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
+                                           "style", "stylesheet", "display", "geometry", "title",
+                                           "icon", "name", "visual"};
+constexpr std::array qt_flags{"reverse", "nograb", "dograb", "sync", "widgetcount", "testability", "cmap"};
+constexpr std::array qt_options_with_equals{"style=", "stylesheet=", "qmljsdebugger="};
+
+template <std::size_t n>
+bool among(std::string_view name, const std::array<const char *, n> &names)
+{
+    for (std::string_view known : names)
+        if (name == known)
+            return true;
+    return false;
+}
+
+bool takes_equals(std::string_view name)
+{
+    for (std::string_view prefix : qt_options_with_equals)
+        if (name.starts_with(prefix))
+            return true;
+    return false;
+}
+
+std::string help()
+{
+    return std::string(usage) + std::string(description) + "  " + help_downloads_folder + "\n" +
+           std::string(kept_files) + help_system_notes;
+}
 
 } // namespace
 
-std::optional<std::string> command_line_answer(int argc, const char *const *argv)
+std::optional<CommandLineAnswer> command_line_answer(int argc, const char *const *argv)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument == "--version")
-            return std::string("datamanage ") + datamanage_version + '\n';
-        if (argument == "--help")
-            return std::string(help_text);
+        if (argument == "--version" || argument == "-V")
+            return CommandLineAnswer{std::string("datamanage ") + datamanage_version + '\n', 0};
+        if (argument == "--help" || argument == "-h")
+            return CommandLineAnswer{help(), 0};
+        if (argument.size() < 2 || argument[0] != '-')
+            continue;  // not an option: the window ignores it
+        const std::string_view name = argument.substr(argument.starts_with("--") ? 2 : 1);
+        if (among(name, qt_options_with_value))
+            ++i;
+        else if (!among(name, qt_flags) && !takes_equals(name))
+            return CommandLineAnswer{"datamanage: unknown option " + std::string(argument) + "\n" +
+                                         std::string(usage) + "Try 'datamanage --help' for more.\n",
+                                     2};
     }
     return std::nullopt;
 }

@@ -31,7 +31,7 @@ void send_now()
 {
     com_write_cmd(CMD_READ_RECORDS);
     since_command.start();
-    status_read(true);
+    status_command_sent();
 }
 
 void look()

@@ -107,12 +107,6 @@ void wire_scrollbar()
     S->setRange(inner->minimum(), inner->maximum());
 }
 
-// As the user counts them: a last line without its line feed is a line too.
-qsizetype line_count(const QString &text)
-{
-    return text.count(QLatin1Char('\n')) + (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')));
-}
-
 bool native_window_made(QWidget *window) { return window->windowHandle() && window->windowHandle()->handle(); }
 bool (*window_made)(QWidget *) = native_window_made;
 
@@ -166,8 +160,11 @@ void read_data()
     const QDateTime read_at = QDateTime::currentDateTime();
     text_clear();
     com_close();
-    const bool connected = com_init();
+    PortReport port;
+    const bool connected = com_init(&port);
     text_feed_restart(connected ? com_connection() : 0);
+    // The text area says the same in every failure; the status line tells them apart.
+    status_read(port);
     if (connected) {
         // Before the command: the first byte of the answer may come at once.
         download_keep_read(com_connection(), read_at);
@@ -175,7 +172,6 @@ void read_data()
         return;
     }
     text_append(QStringLiteral("Device not connected"));
-    status_read(false);
 }
 
 void on_closing() { _quit(); }

@@ -1,4 +1,5 @@
 #include "app/status_line.h"
+#include "app/port_status.h"
 #include "com/com.h"
 #include "com/protocol.h"
 
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 namespace {
@@ -27,6 +29,8 @@ QPointer<QLabel> label;
 QPointer<QTimer> ticker;
 Download download = Download::none;
 qsizetype lines = 0;
+// What the last Read's port came to, for the not-connected and waiting states.
+QString port_text, port_tooltip;
 QElapsedTimer since_command, since_line, since_message;
 
 QString grouped(qsizetype n)
@@ -42,11 +46,10 @@ QString download_text()
     case Download::none:
         return {};
     case Download::not_connected:
-        return QCoreApplication::translate("Status", "Device not connected");
+    case Download::waiting:
+        return port_text;
     case Download::earlier_answer:
         return QCoreApplication::translate("Status", "Waiting for the earlier answer to end…");
-    case Download::waiting:
-        return QCoreApplication::translate("Status", "Waiting for the instrument…");
     case Download::receiving:
         return lines == 1 ? QCoreApplication::translate("Status", "Receiving… 1 line")
                           : QCoreApplication::translate("Status", "Receiving… %1 lines").arg(grouped(lines));
@@ -73,14 +76,17 @@ bool download_running()
     return download == Download::earlier_answer || download == Download::waiting || download == Download::receiving;
 }
 
-void show(const QString &text, bool failure)
+// `more` goes to the tooltip, after the text itself when that does not fit.
+void show(const QString &text, bool failure, const QString &more = {})
 {
     if (!label)
         return;
     const QString fitting = label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->contentsRect().width());
     if (fitting != label->text())
         label->setText(fitting);
-    label->setToolTip(fitting == text ? QString() : text);
+    QStringList tip{fitting == text ? QString() : text, more};
+    tip.removeAll(QString());
+    label->setToolTip(tip.join('\n'));
     QPalette palette = label->parentWidget()->palette();
     if (failure)
         palette.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x00));
@@ -92,7 +98,7 @@ bool holding_message() { return since_message.isValid() && since_message.elapsed
 void show_download()
 {
     if (!holding_message())
-        show(download_text(), download_failed());
+        show(download_text(), download_failed(), download == Download::none ? QString() : port_tooltip);
 }
 
 void show_message(const QString &text, bool failure)
@@ -133,8 +139,11 @@ void status_build(QWidget *window, int top)
     QObject::connect(ticker, &QTimer::timeout, label, tick);
 }
 
-void status_read(bool connected)
+void status_read(const PortReport &port)
 {
+    const bool connected = port.result == PortResult::opened;
+    port_text = port_status_text(port);
+    port_tooltip = port_status_tooltip(port);
     lines = 0;
     since_message.invalidate();
     download = connected ? Download::waiting : Download::not_connected;
@@ -146,6 +155,15 @@ void status_read(bool connected)
         ticker->start();
     else
         ticker->stop();
+}
+
+void status_command_sent()
+{
+    download = Download::waiting;
+    since_command.start();
+    show_download();
+    if (ticker)
+        ticker->start();
 }
 
 void status_earlier_answer()
@@ -180,6 +198,7 @@ void status_cleared()
 {
     download = Download::none;
     lines = 0;
+    port_tooltip.clear();
     since_message.invalidate();
     show({}, false);
     if (ticker)
@@ -193,12 +212,17 @@ void status_copied(qsizetype copied)
                  false);
 }
 
-void status_saved(qsizetype records, const QString &path)
+qsizetype line_count(const QString &text)
+{
+    return text.count(QLatin1Char('\n')) + (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')));
+}
+
+void status_saved(qsizetype saved_lines, const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
-    show_message(records == 1 ? QCoreApplication::translate("Status", "Saved 1 record to %1").arg(name)
-                              : QCoreApplication::translate("Status", "Saved %1 records to %2")
-                                    .arg(grouped(records), name),
+    show_message(saved_lines == 1 ? QCoreApplication::translate("Status", "Saved 1 line to %1").arg(name)
+                                  : QCoreApplication::translate("Status", "Saved %1 lines to %2")
+                                        .arg(grouped(saved_lines), name),
                  false);
 }
 

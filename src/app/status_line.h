@@ -5,16 +5,20 @@
 #include <QString>
 
 class QWidget;
+struct PortReport;
 
 // Puts an empty status line into `window`, from y `top` to its bottom edge.
 void status_build(QWidget *window, int top);
 
-// A Read found and opened the instrument's port and sent the command, or did not.
-void status_read(bool connected);
+// A Read opened the instrument's port and sent the command, or says why not.
+void status_read(const PortReport &port);
 
 // A Read opened the port while an earlier answer still comes: the command
 // waits for it to end.
 void status_earlier_answer();
+
+// The command went out: its answer is awaited.
+void status_command_sent();
 
 // Whether a download is under way: the command waits or is sent, and lines
 // still come or may come.
@@ -30,7 +34,13 @@ void status_lines_received(qsizetype count);
 void status_cleared();
 
 void status_copied(qsizetype lines);
-void status_saved(qsizetype records, const QString &path);
+// Lines, as a download and Copy count them: the title and any line that is
+// not a record are rows of the sheet too.
+void status_saved(qsizetype lines, const QString &path);
+
+// Lines as the user counts them, for Copy and Save: a last line without its
+// line feed is a line too.
+qsizetype line_count(const QString &text);
 // Saved from a text read while the download was still running.
 void status_saved_partial(const QString &path);
 void status_save_failed(const QString &reason);

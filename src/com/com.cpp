@@ -1,6 +1,7 @@
 #include "com/com.h"
 #include "app/standard_streams.h"
 #include "com/port_access.h"
+#include "com/port_permission.h"
 
 #include <mutex>
 #include <vector>
@@ -38,39 +39,72 @@ void com_use_port_access(const PortAccess *replacement)
     access = replacement ? replacement : &libserialport_access();
 }
 
-std::string serial_ports_find()
+namespace {
+
+// The name after the folder: ttyACM0 for /dev/ttyACM0, COM3 as it is.
+std::string short_name(const std::string &device)
 {
+    const std::size_t folder_end = device.find_last_of("/\\");
+    return folder_end == std::string::npos ? device : device.substr(folder_end + 1);
+}
+
+// The first listed port with the instrument's ids, and how many there are.
+PortReport find_instrument()
+{
+    PortReport report;
     std::vector<PortListEntry> ports;
     if (!access->list(ports)) {
         write_standard_error("serial port listing failed\n");
-        return {};
+        return report;
     }
     if (ports.empty()) {
         write_standard_output("The Serial port can't find!\n");
-        return {};
+        return report;
     }
-    for (const PortListEntry &port : ports)
-        if (port.hwid.find(DEVICE_HWID_TAG) != std::string::npos)
-            return port.device;
-    return {};
+    for (const PortListEntry &port : ports) {
+        if (port.hwid.find(DEVICE_HWID_TAG) == std::string::npos)
+            continue;
+        if (report.instruments++ == 0) {
+            report.device = port.device;
+            report.name = short_name(port.device);
+            report.product = port.product;
+            report.manufacturer = port.manufacturer;
+        }
+    }
+    return report;
 }
 
-int com_init()
+} // namespace
+
+std::string serial_ports_find() { return find_instrument().device; }
+
+int com_init(PortReport *report)
 {
-    const std::string device = serial_ports_find();
-    if (device.empty())
-        return 0;
+    PortReport found = find_instrument();
+    const auto answer = [&](PortResult result) {
+        found.result = result;
+        if (report)
+            *report = found;
+        return result == PortResult::opened ? 1 : 0;
+    };
+    if (found.device.empty())
+        return answer(PortResult::not_found);
     std::lock_guard lock(ser_lock);
     if (ser.open)
-        return 1;
-    void *opened = access->open(device);
-    if (!opened)
-        return 0;
+        return answer(PortResult::opened);
+    PortOpenFailure failure;
+    void *opened = access->open(found.device, failure);
+    if (!opened) {
+        found.reason = failure.reason;
+        if (failure.result == PortResult::refused)
+            found.remedy = port_permission_remedy(found.device);
+        return answer(failure.result);
+    }
     if (ser.port)
         access->release(ser.port);
     ser = {opened, true, ++connections_opened, false};
     lost = false;
-    return 1;
+    return answer(PortResult::opened);
 }
 
 void com_close()

@@ -2,7 +2,8 @@
 // The serial link to the instrument: finds its USB serial port, opens it with
 // the instrument's line settings, writes, hands out waiting bytes and closes.
 // Every failure of the port stays inside: callers see 1/0, empty text or
-// empty bytes. Safe to call from the GUI thread and the receive loop at once.
+// empty bytes, and what an open came to (`PortReport`) for the user to read.
+// Safe to call from the GUI thread and the receive loop at once.
 #include <cstdint>
 #include <string>
 
@@ -15,8 +16,36 @@ inline constexpr const char *DEVICE_HWID_TAG = "VID:PID=0483:5740";
 // empty text. Writes "The Serial port can't find!" when no port is listed at all.
 std::string serial_ports_find();
 
-// 1 when the port is open (opened now or already open), 0 otherwise.
-int com_init();
+// What an attempt to open the instrument's port came to.
+enum class PortResult {
+    not_found,  // no listed port has the instrument's ids
+    refused,    // the system refused the user access to the port
+    busy,       // another program holds the port
+    failed,     // the open failed for another reason
+    opened,
+};
+
+// How the user could get access to a refused port; empty where the system
+// knows no remedy.
+struct PortRemedy {
+    bool udev_rule_installed = false;  // the package's rule, which gives the seat's user the port
+    std::string group;                 // a group whose members may open the port
+};
+
+struct PortReport {
+    PortResult result = PortResult::not_found;
+    std::string device;        // the name it is opened by: /dev/ttyACM0, COM3
+    std::string name;          // the short name users see: ttyACM0, COM3
+    std::string product;       // the USB product and manufacturer strings, empty when
+    std::string manufacturer;  // unknown: 0483:5740 is a generic id other devices share
+    int instruments = 0;       // listed ports with the instrument's ids; the first is used
+    std::string reason;        // failed: the system's own words
+    PortRemedy remedy;         // refused
+};
+
+// 1 when the port is open (opened now or already open), 0 otherwise. When
+// `report` is given it receives what the attempt came to.
+int com_init(PortReport *report = nullptr);
 
 // Closes the port; nothing happens when it is not open.
 void com_close();

@@ -2,12 +2,22 @@
 // What the serial link needs of the system's serial ports, as a table of plain
 // functions: the real table sits on libserialport, and tests install their own
 // to play ports that do not exist on the machine.
+#include "com/com.h"
+
 #include <string>
 #include <vector>
 
 struct PortListEntry {
-    std::string device;  // the name the port is opened by
-    std::string hwid;    // "USB VID:PID=0483:5740 SER=..." for a USB port
+    std::string device;        // the name the port is opened by
+    std::string hwid;          // "USB VID:PID=0483:5740 SER=..." for a USB port
+    std::string product = {};  // the USB strings, empty when unknown
+    std::string manufacturer = {};
+};
+
+// Why an open failed: `result` is refused, busy or failed.
+struct PortOpenFailure {
+    PortResult result = PortResult::failed;
+    std::string reason;  // the system's own words
 };
 
 struct PortAccess {
@@ -16,8 +26,8 @@ struct PortAccess {
     bool (*list)(std::vector<PortListEntry> &out);
     // A new handle on `device`, open and set to the instrument's line settings
     // (119200 baud, 7 data bits, odd parity, 2 stop bits, no flow control, DTR
-    // and RTS on); nullptr when any of that fails.
-    void *(*open)(const std::string &device);
+    // and RTS on); nullptr when any of that fails, and then `failure` says why.
+    void *(*open)(const std::string &device, PortOpenFailure &failure);
     // Received bytes waiting, or a negative number when the port cannot tell.
     int (*waiting)(void *port);
     // Reads up to `count` waiting bytes without waiting for more; negative on failure.

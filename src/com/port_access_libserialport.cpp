@@ -1,10 +1,12 @@
 #include "app/standard_streams.h"
 #include "com/port_access.h"
+#include "com/port_lock.h"
 #include "com/port_permission.h"
 
 #include <libserialport.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -33,13 +35,18 @@ std::string hwid_of(sp_port *port)
     return description ? description : "";
 }
 
+std::string text_of(const char *text) { return text ? text : ""; }
+
 bool list(std::vector<PortListEntry> &out)
 {
     sp_port **ports = nullptr;
     if (sp_list_ports(&ports) != SP_OK)
         return false;
-    for (sp_port **p = ports; *p; ++p)
-        out.push_back({sp_get_port_name(*p), hwid_of(*p)});
+    for (sp_port **p = ports; *p; ++p) {
+        const bool usb = sp_get_port_transport(*p) == SP_TRANSPORT_USB;
+        out.push_back({sp_get_port_name(*p), hwid_of(*p), usb ? text_of(sp_get_port_usb_product(*p)) : "",
+                       usb ? text_of(sp_get_port_usb_manufacturer(*p)) : ""});
+    }
     sp_free_port_list(ports);
     return true;
 }
@@ -64,22 +71,40 @@ bool configure(sp_port *port)
     return ok;
 }
 
-void *open(const std::string &device)
+// The system's error number and words, taken at once: freeing the port may change them.
+PortOpenFailure failure_of_last_call()
+{
+    char *message = sp_last_error_message();
+    PortOpenFailure failure{port_failure_kind(sp_last_error_code()), message ? message : ""};
+    sp_free_error_message(message);
+    return failure;
+}
+
+void *open(const std::string &device, PortOpenFailure &failure)
 {
     sp_port *port = nullptr;
-    if (sp_get_port_by_name(device.c_str(), &port) != SP_OK)
+    if (sp_get_port_by_name(device.c_str(), &port) != SP_OK) {
+        failure = failure_of_last_call();
         return nullptr;
+    }
     if (sp_open(port, SP_MODE_READ_WRITE) != SP_OK) {
-        // Taken at once: freeing the port may change the system's error number.
         const int os_error = sp_last_error_code();
+        failure = failure_of_last_call();
         sp_free_port(port);
-        // The window can only say "Device not connected"; a refused port has a
-        // remedy the user should learn of.
+        // Also for a user who started the program from a terminal, and for the log.
         if (const std::string advice = port_permission_advice(device, os_error); !advice.empty())
             write_standard_error(advice + '\n');
         return nullptr;
     }
+    if (const int os_error = port_lock(port)) {
+        failure = {port_failure_kind(os_error), std::strerror(os_error)};
+        sp_close(port);
+        sp_free_port(port);
+        return nullptr;
+    }
     if (!configure(port)) {
+        failure = failure_of_last_call();
+        failure.result = PortResult::failed;
         sp_close(port);
         sp_free_port(port);
         return nullptr;

@@ -72,11 +72,12 @@ void save_to_file()
         return;
     // The download may have ended while the dialog was open.
     const bool partial = status_download_running();
-    const save_outcome outcome = save_text_as_workbook(text_whole(), path, std::cout);
+    const QString text = text_whole();
+    const save_outcome outcome = save_text_as_workbook(text, path, std::cout);
     if (outcome.written && partial)
         saved_while_receiving(path);
     else if (outcome.written)
-        status_saved(outcome.records, path);
+        status_saved(line_count(text), path);
     if (outcome.failure.english.isEmpty())
         return;
     // Standard error alone is never seen by the user of a windowed program,

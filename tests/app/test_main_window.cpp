@@ -179,34 +179,69 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
+    // The text area says the same in every failure; the status line tells
+    // them apart (the texts themselves: test_port_status).
     void read_without_instrument_data()
     {
         QTest::addColumn<std::vector<PortListEntry>>("ports");
-        QTest::addColumn<bool>("open_fails");
+        QTest::addColumn<int>("open_failure");  // a PortResult; opened: the open does not fail
         QTest::addColumn<QString>("output");
-        QTest::newRow("no ports at all") << std::vector<PortListEntry>{} << false
-                                         << QString("The Serial port can't find!\n");
-        QTest::newRow("no tagged port") << std::vector<PortListEntry>{{"/dev/ttyS0", "ttyS0"}} << false << QString();
-        QTest::newRow("port held elsewhere") << std::vector{instrument} << true << QString();
+        QTest::addColumn<QString>("status");  // its beginning
+        const int opens = int(PortResult::opened);
+        const QString not_found = "Instrument not found — is it plugged in and switched on?";
+        QTest::newRow("no ports at all") << std::vector<PortListEntry>{} << opens
+                                         << QString("The Serial port can't find!\n") << not_found;
+        QTest::newRow("no tagged port") << std::vector<PortListEntry>{{"/dev/ttyS0", "ttyS0"}} << opens << QString()
+                                        << not_found;
+        QTest::newRow("permission refused") << std::vector{instrument} << int(PortResult::refused) << QString()
+                                            << QString("The instrument is on ttyACM0, but you may not open it — ");
+        QTest::newRow("port held elsewhere")
+            << std::vector{instrument} << int(PortResult::busy) << QString()
+            << QString("ttyACM0 is in use by another program — close it and press Read again");
+        QTest::newRow("another failure") << std::vector{instrument} << int(PortResult::failed) << QString()
+                                         << QString("Cannot open ttyACM0: Input/output error");
     }
 
     void read_without_instrument()
     {
         QFETCH(std::vector<PortListEntry>, ports);
-        QFETCH(bool, open_fails);
+        QFETCH(int, open_failure);
         QFETCH(QString, output);
+        QFETCH(QString, status);
         system.ports = ports;
-        if (open_fails)
+        if (PortResult(open_failure) != PortResult::opened) {
             system.failing_devices = {instrument.device};
+            system.open_failure.result = PortResult(open_failure);
+        }
         build();
         w.T->setPlainText("typed by the user");
         const std::string printed = capture_stdout([&] { QTest::mouseClick(w.button1, Qt::LeftButton); });
         QCOMPARE(text_whole(), QString("Device not connected"));
         QCOMPARE(QString::fromStdString(printed), output);
+        // Shortened in its middle, it is whole in the tooltip's first line.
+        const QString whole = w.status->text().contains(QChar(0x2026)) ? w.status->toolTip().section('\n', 0, 0)
+                                                                      : w.status->text();
+        QVERIFY2(whole.startsWith(status), qPrintable(whole));
+        QVERIFY(w.status->palette().color(QPalette::WindowText) != w.root->palette().color(QPalette::WindowText));
         // A second Read empties the area and tries again.
         capture_stdout([&] { QTest::mouseClick(w.button1, Qt::LeftButton); });
         QCOMPARE(text_whole(), QString("Device not connected"));
         QCOMPARE(system.list_calls, 2);
+    }
+
+    void read_names_the_port_and_the_usb_device()
+    {
+        const PortListEntry named{"/dev/ttyACM2", "USB VID:PID=0483:5740", "Virtual COM Port", "Maker"};
+        system.ports = {named, instrument};
+        build();
+        capture_stdout([&] { QTest::mouseClick(w.button1, Qt::LeftButton); });
+        QCOMPARE(text_whole(), QString());
+        QCOMPARE(w.status->text(), "Waiting for the instrument on ttyACM2… (2 instruments found; reading the first)");
+        QCOMPARE(w.status->toolTip(), "USB device on ttyACM2: Virtual COM Port, Maker");
+        QCOMPARE(system.opened, std::vector<std::string>{named.device});
+        // Clear forgets the port.
+        w.menu->actions().at(1)->trigger();
+        QCOMPARE(w.status->toolTip(), QString());
     }
 
     void read_sends_the_frame()

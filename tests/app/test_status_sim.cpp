@@ -12,14 +12,18 @@
 #include <QtTest>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-enum class Command { read, copy, clear, save, type_a_line };
+// hold_port: another program opens the port and locks it, as terminal programs do.
+enum class Command { read, copy, clear, save, type_a_line, hold_port };
 
 // A text that ends in "…" and is not the last of its step stands for any
-// number of texts that begin with it: the count while lines arrive.
+// number of texts that begin with it, less the "…": the count while lines arrive.
 struct Step {
     Command command;
     QStringList english, chinese;  // none: the status must not change
@@ -33,14 +37,14 @@ struct Case {
     bool failure;         // the last text in the failure colour
 };
 
-const QString waiting = "Waiting for the instrument…", receiving = "Receiving…";
-const QString waiting_zh = "正在等待仪器应答…", receiving_zh = "正在接收…";
+const QString waiting = "Waiting for the instrument on ttyACM0…", receiving = "Receiving…";
+const QString waiting_zh = "正在 ttyACM0 上等待仪器应答……", receiving_zh = "正在接收数据，已收到…";
 const QString records = "No.,H(m),D(m)\n1,12.345,20.5\n\n2,-0.5,1.25e2\n";
 
 const std::vector<Case> cases = {
     {"answer at the line rate, Copy, Clear", {"--records", "300", "--rate", "10836", "--chinese-title"}, {},
      {{Command::read, {waiting, receiving, "301 lines received"}, {waiting_zh, receiving_zh, "接收完成：共 301 行"}},
-      {Command::copy, {"Copied 301 lines"}, {"已拷贝 301 行"}},
+      {Command::copy, {"Copied 301 lines"}, {"已拷贝 301 行到剪贴板"}},
       {Command::clear, {""}, {""}}},
      false},
     {"flood", {"--records", "20000"}, {},
@@ -48,34 +52,41 @@ const std::vector<Case> cases = {
      false},
     {"title line alone", {"--records", "0"}, {},
      {{Command::read, {waiting, receiving, "1 line received"}, {waiting_zh, receiving_zh, "接收完成：共 1 行"}},
-      {Command::copy, {"Copied 1 line"}, {"已拷贝 1 行"}}},
+      {Command::copy, {"Copied 1 line"}, {"已拷贝 1 行到剪贴板"}}},
      false},
     {"no answer", {"--file"}, {},
      {{Command::read,
        {waiting, "No answer from the instrument — is it switched on and in its transfer menu?"},
-       {waiting_zh, "仪器没有应答——请检查仪器是否已开机并处于数据传输菜单。"}}},
+       {waiting_zh, "仪器无应答：请确认仪器已开机并已进入数据传输菜单"}}},
      true},
-    {"no instrument", {}, {}, {{Command::read, {"Device not connected"}, {"设备未连接"}}}, true},
+    {"no instrument", {}, {},
+     {{Command::read, {"Instrument not found — is it plugged in and switched on?"}, {"未找到仪器：请确认仪器已插好并已开机"}}},
+     true},
+    {"port held by another program", {"--file"}, records.toLatin1(),
+     {{Command::hold_port, {}, {}},
+      {Command::read, {"ttyACM0 is in use by another program — close it and press Read again"},
+       {"ttyACM0 正被其他程序占用：请关闭该程序后再按“读取记录”"}}},
+     true},
     {"Save of an empty text", {}, {},
-     {{Command::save, {"Not saved: There is nothing to save: the text is empty."}, {"未保存：没有可保存的内容：文本为空。"}}},
+     {{Command::save, {"Not saved: There is nothing to save: the text is empty."}, {"保存失败：没有可保存的内容：文本为空。"}}},
      true},
     {"hang-up mid-answer", {"--records", "100", "--hangup-after", "40", "--pause", "20"}, {},
      {{Command::read, {waiting, receiving, "Connection lost after 40 lines"},
-       {waiting_zh, receiving_zh, "接收 40 行后连接中断"}}},
+       {waiting_zh, receiving_zh, "连接已中断（已接收 40 行）"}}},
      true},
     {"Save", {"--file"}, records.toLatin1(),
      {{Command::read, {waiting, receiving, "4 lines received"}, {waiting_zh, receiving_zh, "接收完成：共 4 行"}},
-      {Command::save, {"Saved 2 records to records.xls"}, {"已将 2 条记录保存到 records.xls"}}},
+      {Command::save, {"Saved 4 lines to records.xls"}, {"已将 4 行保存到 records.xls"}}},
      false},
     {"Save refused", {"--file"}, QString(records).replace("1.25e2", "x").toLatin1(),
      {{Command::read, {waiting, receiving, "4 lines received"}, {waiting_zh, receiving_zh, "接收完成：共 4 行"}},
       {Command::save, {"Not saved: Line 4: the distance \"x\" does not read as a number."},
-       {"未保存：第 4 行：距离“x”不是数字。"}}},
+       {"保存失败：第 4 行：距离“x”不是有效的数字。"}}},
      true},
     {"typed lines are not received ones", {"--file"}, records.toLatin1(),
      {{Command::read, {waiting, receiving, "4 lines received"}, {waiting_zh, receiving_zh, "接收完成：共 4 行"}},
       {Command::type_a_line, {}, {}},
-      {Command::copy, {"Copied 5 lines"}, {"已拷贝 5 行"}}},
+      {Command::copy, {"Copied 5 lines"}, {"已拷贝 5 行到剪贴板"}}},
      false},
 };
 
@@ -91,7 +102,7 @@ bool matches(const QStringList &seen, const QStringList &expected)
     for (qsizetype e = 0; e < expected.size(); ++e) {
         if (stands_for_many(expected, e)) {
             const qsizetype start = s;
-            while (s < seen.size() && seen[s].startsWith(expected[e]))
+            while (s < seen.size() && seen[s].startsWith(expected[e].chopped(1)))
                 ++s;
             if (s == start)
                 return false;
@@ -117,6 +128,7 @@ class StatusSimTest : public QObject {
     Window w;
     Instrument instrument;
     QTemporaryDir folder;
+    int holder = -1;  // hold_port's descriptor
 
     void act(Command command)
     {
@@ -137,6 +149,10 @@ class StatusSimTest : public QObject {
             w.T->moveCursor(QTextCursor::End);
             QTest::keyClicks(w.T, "3,4.0,5");
             QTest::keyClick(w.T, Qt::Key_Return);
+            break;
+        case Command::hold_port:
+            holder = open("/dev/ttyACM0", O_RDWR | O_NOCTTY | O_NONBLOCK);
+            QVERIFY(holder >= 0 && flock(holder, LOCK_EX | LOCK_NB) == 0);
             break;
         }
     }
@@ -178,6 +194,9 @@ private slots:
             unplug(instrument);
         instrument.name.clear();
         QFile::remove(chosen_path);
+        if (holder >= 0)
+            close(holder);
+        holder = -1;
     }
 
     void status_texts_data()

@@ -91,8 +91,8 @@ private slots:
         const QStringList english{"&Save", "Cancel"};
         QTest::newRow("en_US") << QByteArray("en_US.UTF-8") << "Save As" << english << "Save" << english_reason
                                << QStringList{"OK"};
-        QTest::newRow("zh_CN") << QByteArray("zh_CN.UTF-8") << "另存为" << QStringList{"保存(&S)", "取消"} << "保存文件"
-                               << "第 2 行：高度“x”不是数字。" << QStringList{"确定"};
+        QTest::newRow("zh_CN") << QByteArray("zh_CN.UTF-8") << "另存为" << QStringList{"保存(&S)", "取消"} << "保存失败"
+                               << "第 2 行：高度“x”不是有效的数字。" << QStringList{"确定"};
         QTest::newRow("zh_TW") << QByteArray("zh_TW.UTF-8") << "Save As" << english << "Save" << english_reason
                                << QStringList{"OK"};
     }

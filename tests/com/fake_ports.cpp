@@ -18,12 +18,14 @@ bool list(std::vector<PortListEntry> &out)
     return true;
 }
 
-void *open(const std::string &device)
+void *open(const std::string &device, PortOpenFailure &failure)
 {
     current->opened.push_back(device);
     const auto &failing = current->failing_devices;
-    if (std::find(failing.begin(), failing.end(), device) != failing.end())
+    if (std::find(failing.begin(), failing.end(), device) != failing.end()) {
+        failure = current->open_failure;
         return nullptr;
+    }
     current->handles.push_back(std::make_unique<FakePort>());
     current->handles.back()->device = device;
     return current->handles.back().get();

@@ -31,7 +31,8 @@ struct FakePort {
 struct FakeSystem {
     std::vector<PortListEntry> ports;
     bool listing_fails = false;
-    std::vector<std::string> failing_devices;  // open fails for these
+    std::vector<std::string> failing_devices;  // open fails for these, with open_failure
+    PortOpenFailure open_failure{PortResult::failed, "Input/output error"};
     int list_calls = 0;
     std::vector<std::string> opened;           // every open attempt
     std::deque<std::unique_ptr<FakePort>> handles;

@@ -84,6 +84,73 @@ private slots:
                                                  : std::vector<std::string>{device.toStdString()});
     }
 
+    // What com_init tells of each attempt: the status line's cases.
+    void report_data()
+    {
+        QTest::addColumn<std::vector<PortListEntry>>("ports");
+        QTest::addColumn<int>("failure");  // a PortResult the open fails with; opened: it does not fail
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("instruments");
+
+        const PortListEntry named{"/dev/ttyACM3", "USB VID:PID=0483:5740", "Virtual COM Port", "Maker"};
+        const PortListEntry windows{"COM3", "USB VID:PID=0483:5740 SER=7"};
+        const int opened = int(PortResult::opened);
+        QTest::newRow("none listed") << std::vector<PortListEntry>{} << opened << int(PortResult::not_found)
+                                     << QString() << 0;
+        QTest::newRow("none with the ids") << std::vector{native, other_usb} << opened
+                                           << int(PortResult::not_found) << QString() << 0;
+        for (PortResult failure : {PortResult::refused, PortResult::busy, PortResult::failed})
+            QTest::addRow("open fails: %d", int(failure))
+                << std::vector{instrument} << int(failure) << int(failure) << QString("ttyACM0") << 1;
+        QTest::newRow("opened") << std::vector{native, instrument} << opened << opened << QString("ttyACM0") << 1;
+        QTest::newRow("a Windows name stays as it is") << std::vector{windows} << opened << opened << QString("COM3")
+                                                       << 1;
+        QTest::newRow("two instruments: the first listed")
+            << std::vector{named, other_usb, instrument} << opened << opened << QString("ttyACM3") << 2;
+        QTest::newRow("two instruments, the first busy")
+            << std::vector{named, instrument} << int(PortResult::busy) << int(PortResult::busy) << QString("ttyACM3")
+            << 2;
+    }
+
+    void report()
+    {
+        QFETCH(std::vector<PortListEntry>, ports);
+        QFETCH(int, failure);
+        QFETCH(int, result);
+        QFETCH(QString, name);
+        QFETCH(int, instruments);
+        install(ports);
+        if (PortResult(failure) != PortResult::opened) {
+            for (const PortListEntry &port : ports)
+                system.failing_devices.push_back(port.device);
+            system.open_failure = {PortResult(failure), "the system's words"};
+        }
+        PortReport report;
+        capture_stdout([&] { QCOMPARE(com_init(&report), result == int(PortResult::opened) ? 1 : 0); });
+        QCOMPARE(int(report.result), result);
+        QCOMPARE(QString::fromStdString(report.name), name);
+        QCOMPARE(report.instruments, instruments);
+        if (name.isEmpty())
+            return;
+        QCOMPARE(system.opened, std::vector<std::string>{report.device});
+        QVERIFY(report.device.ends_with(name.toStdString()));
+        // The USB strings of the port used, as listed.
+        const auto used = std::find_if(ports.begin(), ports.end(), [&](auto &p) { return p.device == report.device; });
+        QCOMPARE(report.product, used->product);
+        QCOMPARE(report.manufacturer, used->manufacturer);
+        QCOMPARE(report.reason, PortResult(result) == PortResult::opened ? std::string() : "the system's words");
+
+        // Read again while the port is open: it stays open, and the report says so.
+        if (PortResult(result) == PortResult::opened) {
+            PortReport again;
+            QCOMPARE(com_init(&again), 1);
+            QCOMPARE(int(again.result), int(PortResult::opened));
+            QCOMPARE(again.name, report.name);
+            QCOMPARE(system.opened.size(), std::size_t(1));
+        }
+    }
+
     void init_from_unopened_or_closed_data()
     {
         QTest::addColumn<bool>("closed_before");  // else never opened

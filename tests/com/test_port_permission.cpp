@@ -1,6 +1,7 @@
-// The line written when the system refuses the instrument's port: it names
-// the device and the udev rule, and a group to join only where joining it
-// would open the port. Needs root, to give the stand-in device nodes their
+// Which failure an open's error number is, and the remedies for a refused
+// port: the udev rule only where it is installed, a group to join only where
+// joining it would open the port; the line written to standard error names
+// the device and those. Needs root, to give the stand-in device nodes their
 // groups.
 #include "com/port_permission.h"
 
@@ -82,14 +83,60 @@ private slots:
             QCOMPARE(line, QString());
             return;
         }
+        const PortRemedy remedy = port_permission_remedy(device, {});
+        QCOMPARE(QString::fromStdString(remedy.group), group_advised);
+        QVERIFY(!remedy.udev_rule_installed);
         QVERIFY2(line.startsWith(QString::fromStdString("Cannot open " + device + ": permission denied.")),
                  qPrintable(line));
-        QVERIFY2(line.contains("udev rule (70-datamanage.rules)"), qPrintable(line));
         QVERIFY(!line.contains('\n'));
         if (group_advised.isEmpty())
             QVERIFY2(!line.contains("usermod"), qPrintable(line));
         else
             QVERIFY2(line.contains("sudo usermod -aG " + group_advised + " $USER"), qPrintable(line));
+    }
+
+    void rule_only_where_installed_data()
+    {
+        QTest::addColumn<QStringList>("rules");  // files in the second of two rule folders
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("no rules") << QStringList{} << false;
+        QTest::newRow("other rules") << QStringList{"69-datamanage.rules", "70-other.rules"} << false;
+        QTest::newRow("the package's rule") << QStringList{"60-x.rules", "70-datamanage.rules"} << true;
+    }
+
+    void rule_only_where_installed()
+    {
+        QFETCH(QStringList, rules);
+        QFETCH(bool, installed);
+        QTemporaryDir first, second;
+        for (const QString &rule : rules) {
+            QFile file(second.filePath(rule));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const PortRemedy remedy =
+            port_permission_remedy("/nonexistent/ttyACM0", {first.path().toStdString(), second.path().toStdString()});
+        QCOMPARE(remedy.udev_rule_installed, installed);
+        QCOMPARE(remedy.group, std::string());
+    }
+
+    void failure_kinds_data()
+    {
+        QTest::addColumn<int>("os_error");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("EACCES") << EACCES << int(PortResult::refused);
+        QTest::newRow("EPERM") << EPERM << int(PortResult::refused);
+        QTest::newRow("EBUSY: opened for exclusive use") << EBUSY << int(PortResult::busy);
+        QTest::newRow("EWOULDBLOCK: locked") << EWOULDBLOCK << int(PortResult::busy);
+        QTest::newRow("ENOENT") << ENOENT << int(PortResult::failed);
+        QTest::newRow("EIO") << EIO << int(PortResult::failed);
+        QTest::newRow("no error number") << 0 << int(PortResult::failed);
+    }
+
+    void failure_kinds()
+    {
+        QFETCH(int, os_error);
+        QFETCH(int, kind);
+        QCOMPARE(int(port_failure_kind(os_error)), kind);
     }
 };
 

@@ -16,11 +16,12 @@ STATUS_PICTURE = os.environ.get('STATUS_PICTURE', '')
 STATUS_STRIP = (0, BUTTON_TOP + 26, 700, 600 - BUTTON_TOP - 26)
 
 
-def drawn_status(app, text, folder):
+def drawn_status(app, text, folder, failure=False):
     """`text` as the status line draws it on this display under the
-    program's locale, trimmed to the text itself."""
+    program's locale (in red for a failure), trimmed to the text itself."""
     raw, trimmed = os.path.join(folder, 'drawn-raw.png'), os.path.join(folder, 'drawn-%d.png' % len(os.listdir(folder)))
-    subprocess.run([STATUS_PICTURE, text, raw], env=app.env, check=True, stderr=subprocess.DEVNULL)
+    subprocess.run([STATUS_PICTURE] + ['--failure'] * failure + [text, raw], env=app.env, check=True,
+                   stderr=subprocess.DEVNULL)
     subprocess.run(['convert', raw, '-trim', '+repage', trimmed], check=True)
     return trimmed
 
@@ -209,14 +210,21 @@ class DownloadTest(E2ETest):
         os.chown(sim.slave, 0, dialout)
         os.chmod(sim.slave, 0o660)
         ns.plug('ttyACM0', sim.slave)
+        folder = self.workdir()
         app = self.start(ns, user='nobody')
+        # The status says so, with the remedy that applies: the group (no udev rule is installed here).
+        drawn = drawn_status(
+            app, 'The instrument is on ttyACM0, but you may not open it — join the group dialout, then log in again',
+            folder, failure=True)
         app.press('read')
+        # Before Copy, whose own message would take the line.
+        wait_until(lambda: shows(status_strip(app, self.display.screenshot('not-connected-permission-denied'), folder),
+                                 drawn, True), 10, 'the status to name the port and the remedy')
         self.assertEqual(app.copy(), b'Device not connected')
-        self.display.screenshot('not-connected-permission-denied')
         advice = [line for line in app.stderr().splitlines() if '/dev/ttyACM0' in line]
         self.assertEqual(len(advice), 1, app.stderr())
         self.assertTrue(advice[0].startswith('Cannot open /dev/ttyACM0: permission denied.'), advice[0])
-        self.assertIn('udev rule (70-datamanage.rules)', advice[0])
+        self.assertNotIn('udev rule', advice[0])
         self.assertIn('sudo usermod -aG dialout $USER', advice[0])
         # Refused before a byte was sent.
         with open(received, 'rb') as log:
@@ -249,7 +257,7 @@ class DownloadTest(E2ETest):
         options = ['--records', '2000', '--rate', '10836']
         cases = [  # (locale variables, the count's first words while lines arrive, the end)
             ({'LC_ALL': 'C.UTF-8'}, 'Receiving…', '2,001 lines received'),
-            ({'LC_ALL': 'zh_CN.UTF-8'}, '正在接收…', '接收完成：共 2,001 行'),
+            ({'LC_ALL': 'zh_CN.UTF-8'}, '正在接收数据，已收到', '接收完成：共 2,001 行'),
         ]
         for locale_env, receiving, received in cases:
             with self.subTest(locale_env):

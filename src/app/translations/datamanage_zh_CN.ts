@@ -29,10 +29,65 @@
     </message>
 </context>
 <context>
+    <name>Port</name>
+    <message>
+        <source>unplug it and plug it in again</source>
+        <translation>请拔下仪器后重新插上</translation>
+    </message>
+    <message>
+        <source>join the group %1, then log in again</source>
+        <translation>请加入用户组 %1 后重新登录</translation>
+    </message>
+    <message>
+        <source>ask the administrator for access</source>
+        <translation>请向系统管理员申请访问权限</translation>
+    </message>
+    <message>
+        <source>The datamanage udev rule gives the user at the seat access to the instrument when it is plugged in.</source>
+        <translation>datamanage 的 udev 规则会在仪器插入时把访问权限交给当前坐在电脑前登录的用户。</translation>
+    </message>
+    <message>
+        <source>Members of the group %1 may open %2: sudo usermod -aG %1 $USER, then log out and in again.</source>
+        <translation>用户组 %1 的成员可以打开 %2：执行 sudo usermod -aG %1 $USER，然后注销并重新登录。</translation>
+    </message>
+    <message>
+        <source>Ask the administrator for read and write access to %1.</source>
+        <translation>请向系统管理员申请 %1 的读写权限。</translation>
+    </message>
+    <message>
+        <source>Instrument not found — is it plugged in and switched on?</source>
+        <translation>未找到仪器：请确认仪器已插好并已开机</translation>
+    </message>
+    <message>
+        <source>The instrument is on %1, but you may not open it — %2</source>
+        <translation>仪器位于 %1，但您无权打开它：%2</translation>
+    </message>
+    <message>
+        <source>%1 is in use by another program — close it and press Read again</source>
+        <translation>%1 正被其他程序占用：请关闭该程序后再按“读取记录”</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2</source>
+        <translation>无法打开 %1：%2</translation>
+    </message>
+    <message>
+        <source>Waiting for the instrument on %1…</source>
+        <translation>正在 %1 上等待仪器应答……</translation>
+    </message>
+    <message>
+        <source>(%1 instruments found; reading the first)</source>
+        <translation>（找到 %1 台仪器，正在读取第一台）</translation>
+    </message>
+    <message>
+        <source>USB device on %1: %2</source>
+        <translation>%1 上的 USB 设备：%2</translation>
+    </message>
+</context>
+<context>
     <name>Save</name>
     <message>
         <source>Save</source>
-        <translation>保存文件</translation>
+        <translation>保存失败</translation>
     </message>
     <message>
         <source>The title &quot;%1&quot; has %2 characters; a cell holds at most %3.</source>
@@ -40,15 +95,15 @@
     </message>
     <message>
         <source>Line %1: the record number &quot;%2&quot; does not read as a whole number.</source>
-        <translation>第 %1 行：记录号“%2”不是整数。</translation>
+        <translation>第 %1 行：序号“%2”不是整数。</translation>
     </message>
     <message>
         <source>Line %1: the height &quot;%2&quot; does not read as a number.</source>
-        <translation>第 %1 行：高度“%2”不是数字。</translation>
+        <translation>第 %1 行：高度“%2”不是有效的数字。</translation>
     </message>
     <message>
         <source>Line %1: the distance &quot;%2&quot; does not read as a number.</source>
-        <translation>第 %1 行：距离“%2”不是数字。</translation>
+        <translation>第 %1 行：距离“%2”不是有效的数字。</translation>
     </message>
     <message>
         <source>Line %1 is a record, but a worksheet has only %2 rows.</source>
@@ -94,12 +149,28 @@
 <context>
     <name>Status</name>
     <message>
+        <source>Copied 1 line</source>
+        <translation>已拷贝 1 行到剪贴板</translation>
+    </message>
+    <message>
+        <source>Copied %1 lines</source>
+        <translation>已拷贝 %1 行到剪贴板</translation>
+    </message>
+    <message>
+        <source>Not saved: %1</source>
+        <translation>保存失败：%1</translation>
+    </message>
+    <message>
+        <source>No answer from the instrument — is it switched on and in its transfer menu?</source>
+        <translation>仪器无应答：请确认仪器已开机并已进入数据传输菜单</translation>
+    </message>
+    <message>
         <source>Receiving… 1 line</source>
-        <translation>正在接收… 1 行</translation>
+        <translation>正在接收数据，已收到 1 行</translation>
     </message>
     <message>
         <source>Receiving… %1 lines</source>
-        <translation>正在接收… %1 行</translation>
+        <translation>正在接收数据，已收到 %1 行</translation>
     </message>
     <message>
         <source>1 line received</source>
@@ -111,43 +182,19 @@
     </message>
     <message>
         <source>Connection lost after 1 line</source>
-        <translation>接收 1 行后连接中断</translation>
+        <translation>连接已中断（已接收 1 行）</translation>
     </message>
     <message>
         <source>Connection lost after %1 lines</source>
-        <translation>接收 %1 行后连接中断</translation>
+        <translation>连接已中断（已接收 %1 行）</translation>
     </message>
     <message>
-        <source>Copied 1 line</source>
-        <translation>已拷贝 1 行</translation>
+        <source>Saved 1 line to %1</source>
+        <translation>已将 1 行保存到 %1</translation>
     </message>
     <message>
-        <source>Copied %1 lines</source>
-        <translation>已拷贝 %1 行</translation>
-    </message>
-    <message>
-        <source>Saved 1 record to %1</source>
-        <translation>已将 1 条记录保存到 %1</translation>
-    </message>
-    <message>
-        <source>Saved %1 records to %2</source>
-        <translation>已将 %1 条记录保存到 %2</translation>
-    </message>
-    <message>
-        <source>Not saved: %1</source>
-        <translation>未保存：%1</translation>
-    </message>
-    <message>
-        <source>Device not connected</source>
-        <translation>设备未连接</translation>
-    </message>
-    <message>
-        <source>Waiting for the instrument…</source>
-        <translation>正在等待仪器应答…</translation>
-    </message>
-    <message>
-        <source>No answer from the instrument — is it switched on and in its transfer menu?</source>
-        <translation>仪器没有应答——请检查仪器是否已开机并处于数据传输菜单。</translation>
+        <source>Saved %1 lines to %2</source>
+        <translation>已将 %1 行保存到 %2</translation>
     </message>
     <message>
         <source>Waiting for the earlier answer to end…</source>
