@@ -339,6 +339,12 @@ class App:
     def copy_until(self, expected, timeout=30):
         return self.copy_when(lambda got: got == expected, timeout)
 
+    def let_the_download_end(self):
+        """After the last line has shown: a download counts as over after a
+        second without lines (the status line looks four times a second), and
+        a Save before that asks first."""
+        time.sleep(1.5)
+
     def focused_window(self, name, what, besides=()):
         """Waits until one of the program's windows titled `name` (a regular
         expression), other than those `besides`, has the keyboard, so that

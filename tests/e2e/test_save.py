@@ -32,6 +32,7 @@ class SaveTest(E2ETest):
         app, _ = self.start_with_instrument(['--file', answer])
         app.press('read')
         self.assertEqual(app.copy_until(text.encode(), timeout=60), text.encode())
+        app.let_the_download_end()
         return app
 
     def save_as(self, app, typed, screenshot, replace=False, filter_down=0):

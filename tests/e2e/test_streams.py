@@ -33,6 +33,7 @@ class StreamsTest(E2ETest):
                     app.hang_up()
                 app.press('read')
                 self.assertEqual(app.copy_until(TEXT.encode(), timeout=60), TEXT.encode())
+                app.let_the_download_end()
 
                 app.press('save')
                 app.focused_window('^Save As$', 'the save dialog')

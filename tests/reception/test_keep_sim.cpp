@@ -153,7 +153,7 @@ private slots:
         // The instrument is there and says nothing; then it is not there at all.
         plug_in(answering({}, false));
         press_read();
-        QTRY_VERIFY_WITH_TIMEOUT(status_of(w).startsWith("No answer"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.status->text().startsWith("No answer"), 10000);
         unplug_instrument();
         capture_stdout([&] { press_read(); });
         QCOMPARE(text_whole(), QString("Device not connected"));

@@ -2,6 +2,7 @@
 #include "app/window_fixture.h"
 #include "support/capture_stdout.h"
 #include "support/thread_names.h"
+#include "app/open_text.h"
 #include "export/save.h"
 #include "export/save_while_receiving.h"
 
@@ -276,7 +277,7 @@ private slots:
         QTest::newRow("running, cancelled") << true << false << QString();
         QTest::newRow("running, saved so far")
             << true << true << "Saved partial.xls while the download was still running — later lines are missing";
-        QTest::newRow("over") << false << false << "Saved 200 records to partial.xls";
+        QTest::newRow("over") << false << false << "Saved 201 lines to partial.xls";
     }
 
     // A Save while the instrument still sends asks first, with Cancel the
@@ -318,6 +319,29 @@ private slots:
         else
             QCOMPARE(shown, status);
         QCOMPARE(QString::fromStdString(err).contains("still running"), running && agreed);
+    }
+
+    // Open in the middle of a download: the file's text alone, without lines
+    // of the download that were still on their way.
+    void open_while_lines_arrive_shows_the_file_alone()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("kept.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("No.,H,D\n9,9.5,9.5\n") > 0);
+        file.close();
+        FakePort *port = read_pressed();
+        std::atomic<bool> stop = false;
+        std::thread instrument_side([&] {
+            for (int i = 0; !stop && i < 100000; ++i)
+                port->deliver(QString("%1,1.5,2.5\n").arg(i).toStdString());
+        });
+        QTRY_VERIFY(text_whole().size() > 1000);
+        QVERIFY(open_file(w.T, path));
+        QTest::qWait(300);
+        stop = true;
+        instrument_side.join();
+        QCOMPARE(text_whole(), QString("No.,H,D\n9,9.5,9.5\n"));
     }
 
     void nothing_arrives_before_read()
