@@ -64,8 +64,12 @@ class SerialLinkTest(unittest.TestCase):
         expected = os.path.join(self.dir, 'expected.txt')
         with open(expected, 'wb') as f:
             f.write(answer.decode('gb2312').encode())
+        expected_bytes = os.path.join(self.dir, 'expected.bytes')
+        with open(expected_bytes, 'wb') as f:
+            f.write(answer)
         self.give_wine_the_port(self.start_simulator())
-        env = dict(os.environ, DM_WINE_COM=PORT, DM_EXPECTED=windows_path(expected))
+        env = dict(os.environ, DM_WINE_COM=PORT, DM_EXPECTED=windows_path(expected),
+                   DM_EXPECTED_BYTES=windows_path(expected_bytes))
         run = subprocess.run([WINE_RUN, TEST_COM_WINE], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                              timeout=300)
         output = run.stdout.decode(errors='replace')

@@ -5,8 +5,11 @@
 // port list is the system's, with the instrument's hardware id given to
 // that one port; opening, line settings, writing, polling and reading are
 // libserialport's on Windows, unchanged.
+#include "app/open_text.h"
 #include "app/window_fixture.h"
+#include "reception/download_keep.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
@@ -69,6 +72,21 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(text_whole(), expected, 300000);
         // For bench/windows: the whole download as the user waits for it.
         qInfo("Read to the last line shown: %lld ms for %lld lines", read_time.elapsed(), expected.count('\n'));
+
+        // The download is kept in the Windows user's local data folder, as
+        // the bytes came, and Open brings back the text as it was shown.
+        QFile sent(qEnvironmentVariable("DM_EXPECTED_BYTES"));
+        QVERIFY(sent.open(QIODevice::ReadOnly));
+        const QString local = QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"));
+        QVERIFY2(!local.isEmpty() && download_folder().startsWith(local + '/', Qt::CaseInsensitive),
+                 qPrintable(download_folder() + " is not in " + local));
+        const QStringList kept = QDir(download_folder()).entryList(QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QFile file(download_folder() + '/' + kept[0]);
+        QTRY_VERIFY_WITH_TIMEOUT(file.open(QIODevice::ReadOnly) && file.readAll() == sent.readAll(), 5000);
+        w.T->clear();
+        QVERIFY(open_file(w.T, file.fileName()));
+        QCOMPARE(text_whole(), expected);
         main_window_destroy();
     }
 };
