@@ -39,9 +39,10 @@ private:
 void standard_streams_attach()
 {
     standard_streams_open();
-    static stream_buffer output(standard_stream::output), error(standard_stream::error);
-    std::cout.rdbuf(&output);
-    std::cerr.rdbuf(&error);
+    // Never destroyed: the C++ library flushes std::cout once more after the
+    // last static object of the program is gone, at exit.
+    std::cout.rdbuf(new stream_buffer(standard_stream::output));
+    std::cerr.rdbuf(new stream_buffer(standard_stream::error));
 }
 
 bool write_standard_output(std::string_view utf8) { return standard_stream_write(standard_stream::output, utf8); }
