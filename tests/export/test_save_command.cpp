@@ -145,7 +145,7 @@ void test_save_command::empty_text()
         text_reads = 0;
         const run_result r = run_save();
         const QString reason = QStringLiteral("There is nothing to save: the text is empty.");
-        QCOMPARE(r.out, target().toStdString() + "\n");
+        QCOMPARE(r.out, QDir::toNativeSeparators(target()).toStdString() + "\n");
         QCOMPARE(QString::fromStdString(r.err), "Save failed: " + reason + "\n");
         QCOMPARE(text_reads, 1);
         QCOMPARE(told, QStringList{reason});
@@ -162,7 +162,7 @@ void test_save_command::empty_text()
 void test_save_command::successful_save()
 {
     const run_result r = run_save();
-    QCOMPARE(r.out, target().toStdString() + "\n" + area_text.toStdString() + "\n" +
+    QCOMPARE(r.out, QDir::toNativeSeparators(target()).toStdString() + "\n" + area_text.toStdString() + "\n" +
                         "['No.', 'H(m)', 'D(m)']\n['1,12.345,20.5', '']\n");
     QCOMPARE(r.err, std::string());
     QCOMPARE(text_reads, 1);
