@@ -75,17 +75,22 @@ private slots:
 
         // The download is kept in the Windows user's local data folder, as
         // the bytes came, and Open brings back the text as it was shown.
-        QFile sent(qEnvironmentVariable("DM_EXPECTED_BYTES"));
-        QVERIFY(sent.open(QIODevice::ReadOnly));
+        QFile sent_file(qEnvironmentVariable("DM_EXPECTED_BYTES"));
+        QVERIFY(sent_file.open(QIODevice::ReadOnly));
+        const QByteArray sent = sent_file.readAll();
         const QString local = QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"));
         QVERIFY2(!local.isEmpty() && download_folder().startsWith(local + '/', Qt::CaseInsensitive),
                  qPrintable(download_folder() + " is not in " + local));
         const QStringList kept = QDir(download_folder()).entryList(QDir::Files);
         QCOMPARE(kept.size(), 1);
-        QFile file(download_folder() + '/' + kept[0]);
-        QTRY_VERIFY_WITH_TIMEOUT(file.open(QIODevice::ReadOnly) && file.readAll() == sent.readAll(), 5000);
+        const QString path = download_folder() + '/' + kept[0];
+        const auto kept_bytes = [&path] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(kept_bytes() == sent, 5000);
         w.T->clear();
-        QVERIFY(open_file(w.T, file.fileName()));
+        QVERIFY(open_file(w.T, path));
         QCOMPARE(text_whole(), expected);
         main_window_destroy();
     }
