@@ -51,7 +51,14 @@ class ConsoleTest(unittest.TestCase):
         if not os.path.exists(CONSOLE_ECHO_EXE):
             raise RuntimeError('CONSOLE_ECHO_EXE does not name the built test program')
         exe = 'Z:' + os.path.abspath(CONSOLE_ECHO_EXE).replace('/', '\\')
-        shown = in_console('%s & echo status=%%errorlevel%%' % exe)
+        # cmd that never got as far as its own echo printed nothing at all
+        # (seen once after the installer test, never alone): wine's console
+        # was not up, which says nothing of the program; it is asked again.
+        for _ in range(3):
+            shown = in_console('%s & echo status=%%errorlevel%%' % exe)
+            if 'status=' in shown:
+                break
+            time.sleep(2)
         self.assertIn('console shows the text', shown)
         self.assertIn('status=0', shown)
         # wine hands what the console shows on to its terminal: the characters, in UTF-8.
