@@ -17,14 +17,6 @@ Q_DECLARE_METATYPE(QStringList)
 
 namespace {
 
-QByteArray answer_bytes(const QStringList &options)
-{
-    QProcess sim;
-    sim.start(QString::fromUtf8(INSTRUMENT_SIM), QStringList(options) << "--print-answer");
-    sim.waitForFinished(10000);
-    return sim.readAllStandardOutput();
-}
-
 QStringList kept_files() { return QDir(download_folder()).entryList(QDir::Files); }
 
 QByteArray kept_bytes()

@@ -10,15 +10,6 @@
 
 namespace {
 
-// The simulator's answer as text: it prints it with --print-answer.
-QByteArray answer_bytes(const QStringList &options)
-{
-    QProcess sim;
-    sim.start(QString::fromUtf8(INSTRUMENT_SIM), QStringList(options) << "--print-answer");
-    sim.waitForFinished(10000);
-    return sim.readAllStandardOutput();
-}
-
 // True when `text` is a run of whole lines at the end of `all`.
 bool whole_lines_at_end(const QString &text, const QString &all)
 {

@@ -30,6 +30,15 @@ inline bool start_instrument(Instrument &instrument, const QStringList &options)
     return instrument.slave.startsWith("/dev/");
 }
 
+// The simulator's answer for `options`, as it prints it with --print-answer.
+inline QByteArray answer_bytes(const QStringList &options)
+{
+    QProcess sim;
+    sim.start(QString::fromUtf8(INSTRUMENT_SIM), QStringList(options) << "--print-answer");
+    sim.waitForFinished(10000);
+    return sim.readAllStandardOutput();
+}
+
 inline int usb_ns(const QStringList &arguments)
 {
     return QProcess::execute(qEnvironmentVariable("USB_NS_TOOL"), arguments);
