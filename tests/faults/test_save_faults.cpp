@@ -83,8 +83,12 @@ class SaveFaultsTest : public QObject {
     void show(const QString &text)
     {
         QTest::mouseClick(w.button1, Qt::LeftButton);
-        QVERIFY(system.last());
-        system.last()->deliver(text.toStdString());
+        FakePort *port = system.last();
+        QVERIFY(port);
+        // The command waits for the line to be quiet after the last answer;
+        // what the port gives before it is dropped as no answer to it.
+        QTRY_COMPARE_WITH_TIMEOUT(port->writes.size(), std::size_t(1), 5000);
+        port->deliver(text.toStdString());
         QTRY_COMPARE(text_whole(), text);
         // Over: a Save in the middle of a download asks first.
         QTRY_VERIFY_WITH_TIMEOUT(!status_download_running(), 5000);
