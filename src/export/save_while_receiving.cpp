@@ -2,9 +2,9 @@
 
 #include "app/main_window.h"
 #include "app/status_line.h"
+#include "export/save_failure.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -12,19 +12,12 @@
 
 namespace {
 
-QString grouped(qsizetype n)
-{
-    QLocale with_separators = QLocale::c();
-    with_separators.setNumberOptions(QLocale::DefaultNumberOptions);
-    return with_separators.toString(n);
-}
-
 bool ask_user(qsizetype lines_so_far)
 {
     QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("Save", "Download still running"),
                     QCoreApplication::translate("Save", "The instrument is still sending: %1 lines have arrived "
                                                         "so far. A file saved now lacks the lines still to come.")
-                        .arg(grouped(lines_so_far)),
+                        .arg(count(lines_so_far)),
                     QMessageBox::NoButton, main_window());
     QPushButton *save = box.addButton(QCoreApplication::translate("Save", "Save what has arrived"),
                                       QMessageBox::AcceptRole);

@@ -11,6 +11,7 @@ Environment (CTest sets it): WINE_RUN, WINEPREFIX, DISPLAY, SETUP_EXE, E2E_ARTIF
 import glob
 import hashlib
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -43,6 +44,11 @@ def users():
 def user_folder(*parts):
     found = glob.glob(os.path.join(users(), '*', *parts))
     return found[0] if len(found) == 1 else None
+
+
+def user_of(program_folder):
+    """The user whose programs folder (AppData\\Local\\Programs\\...) this is."""
+    return os.path.basename(os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(program_folder)))))
 
 
 def start_menu(name):
@@ -105,8 +111,7 @@ def uninstall_in_place(folder):
     _?=folder`, whose exit code is then its own (run plainly, it starts a
     copy of itself and returns at once). A batch file passes the folder
     unquoted, as the uninstaller wants it."""
-    windows_folder = 'C:\\users\\%s\\AppData\\Local\\Programs\\Data Manage' % os.path.basename(
-        os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(folder)))))
+    windows_folder = 'C:\\users\\%s\\AppData\\Local\\Programs\\Data Manage' % user_of(folder)
     batch = os.path.join(os.environ['WINEPREFIX'], 'drive_c', 'uninstall-in-place.bat')
     with open(batch, 'w', newline='\r\n') as f:
         f.write('@"%s\\uninstall.exe" /S _?=%s\n@exit /b %%errorlevel%%\n' % (windows_folder, windows_folder))
@@ -117,6 +122,25 @@ def visible_windows(name):
     found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', name], stdout=subprocess.PIPE,
                            stderr=subprocess.DEVNULL)
     return found.stdout.split()
+
+
+def all_visible_windows():
+    # xdotool counts the root window as every process's.
+    about_root = subprocess.run(['xwininfo', '-root'], stdout=subprocess.PIPE, check=True).stdout.decode()
+    root = int(re.search(r'Window id: (0x[0-9a-f]+)', about_root).group(1), 16)
+    found = subprocess.run(['xdotool', 'search', '--all', '--onlyvisible', '--class', '.'], stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL)
+    return [w for w in found.stdout.split() if int(w) != root]
+
+
+def position(window):
+    info = subprocess.run(['xwininfo', '-id', window], stdout=subprocess.PIPE, check=True).stdout.decode()
+    return tuple(int(re.search(name + r':\s+(-?\d+)', info).group(1)) for name in (
+        'Absolute upper-left X', 'Absolute upper-left Y', 'Width', 'Height'))
+
+
+def xdotool(*arguments):
+    subprocess.run(['xdotool', *arguments], check=True)
 
 
 def screenshot(name):
@@ -166,7 +190,7 @@ class InstallerTest(unittest.TestCase):
         shortcut = start_menu('Data Manage')
         self.assertTrue(shortcut, 'the Start-menu entry')
         strings = shortcut_strings(shortcut)
-        user = os.path.basename(os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(folder)))))
+        user = user_of(folder)
         # Where the program starts, and so where its Save dialog opens.
         self.assertEqual(strings.get('working_dir'), 'C:\\users\\%s\\Documents' % user)
         self.assertIsNone(user_folder('Desktop', 'Data Manage.lnk'), 'a desktop shortcut nobody asked for')
@@ -187,6 +211,35 @@ class InstallerTest(unittest.TestCase):
         self.assertFalse(os.path.exists(folder), os.listdir(folder) if os.path.exists(folder) else '')
         self.assertIsNone(start_menu('Data Manage'))
         self.assertIsNone(uninstall_entry())
+
+    def test_the_start_menu_entry_saves_into_documents(self):
+        folder = self.install()
+        # wine makes it a link to the Unix home folder.
+        documents = os.path.join(users(), user_of(folder), 'Documents')
+        saved = os.path.join(documents, 'from-the-start-menu.xls')
+        self.assertFalse(os.path.exists(saved))
+        # As the Start menu starts it: the shell opens the link, which says where.
+        subprocess.run([WINE_RUN, 'start', '/unix', start_menu('Data Manage')], check=True, timeout=120,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(wine, 'taskkill', '/f', '/im', 'datamanage.exe', check=False)
+        window = wait_until(lambda: visible_windows('^Data Manage$'), 60, 'the program\'s window')[0]
+        x, y, _, _ = position(window)
+        # A title and a record typed into the text, then Save.
+        xdotool('mousemove', str(x + 200), str(y + 150), 'click', '1')
+        xdotool('type', '--delay', '20', 'No.,H,D\n1,2.5,3\n')
+        xdotool('mousemove', str(x + 124 + 12), str(y + 550 + 8), 'click', '1')
+        dialog = wait_until(lambda: [w for w in all_visible_windows() if w != window], 30, 'the save dialog')[0]
+        # The keyboard follows the pointer; the dialog starts in its file name box.
+        dx, dy, width, height = position(dialog)
+        xdotool('mousemove', str(dx + width // 2), str(dy + height // 2))
+        time.sleep(1)  # drawn
+        screenshot('save-dialog-from-the-start-menu')
+        # A bare name: the file goes into the folder the dialog opened in.
+        xdotool('type', '--delay', '20', 'from-the-start-menu')
+        xdotool('key', 'Return')
+        wait_until(lambda: os.path.exists(saved), 30, saved)
+        self.addCleanup(os.remove, saved)
+        self.assertFalse(glob.glob(os.path.join(folder, '*.xls')), 'saved among the program\'s files')
 
     def test_a_chinese_system_gets_the_chinese_names(self):
         folder = self.install(lang=CHINESE)

@@ -5,7 +5,7 @@ labels under a Chinese and an English user locale, Read without an
 instrument, Copy, Save through the real dialog and closing.
 
 Environment (CTest sets it): WINE_RUN, WINEPREFIX, DATAMANAGE_EXE,
-BUTTON_PICTURE_EXE, LINUX_SAVE_FROM_TEXT, E2E_ARTIFACTS."""
+WINDOW_NEVER_COMES_EXE, BUTTON_PICTURE_EXE, LINUX_SAVE_FROM_TEXT, E2E_ARTIFACTS."""
 import os
 import subprocess
 import sys
@@ -22,6 +22,7 @@ from xls_readers_test import save_samples, xlrd_problems  # noqa: E402
 
 WINE_RUN = os.environ.get('WINE_RUN', '')
 DATAMANAGE_EXE = os.environ.get('DATAMANAGE_EXE', '')
+WINDOW_NEVER_COMES_EXE = os.environ.get('WINDOW_NEVER_COMES_EXE', '')
 BUTTON_PICTURE_EXE = os.environ.get('BUTTON_PICTURE_EXE', '')
 LINUX_SAVE_FROM_TEXT = os.environ.get('LINUX_SAVE_FROM_TEXT', '')
 # wine takes the user's locale from the Unix locale it starts under.
@@ -76,6 +77,7 @@ class WineWindowTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         for name, path in (('WINE_RUN', WINE_RUN), ('DATAMANAGE_EXE', DATAMANAGE_EXE),
+                           ('WINDOW_NEVER_COMES_EXE', WINDOW_NEVER_COMES_EXE),
                            ('BUTTON_PICTURE_EXE', BUTTON_PICTURE_EXE), ('LINUX_SAVE_FROM_TEXT', LINUX_SAVE_FROM_TEXT)):
             if not os.path.exists(path):
                 raise RuntimeError('%s does not name a built file (CTest sets it)' % name)
@@ -151,6 +153,33 @@ class WineWindowTest(unittest.TestCase):
         with open(saved, 'rb') as a, open(linux, 'rb') as b:
             self.assertTrue(a.read() == b.read(), 'the Windows workbook differs from the Linux one')
         self.assertEqual(xlrd_problems(saved, 'sheet1', cells), [])
+
+    def test_a_window_that_never_comes_is_told_and_ends_the_program(self):
+        # The program, except that the system makes no main window (injected
+        # where the program asks whether it did).
+        workdir = harness.E2ETest.workdir(self)
+        with open(os.path.join(workdir, 'stderr'), 'wb') as err:
+            program = subprocess.Popen([WINE_RUN, WINDOW_NEVER_COMES_EXE], cwd=workdir, env=self.display.env,
+                                       stdout=subprocess.DEVNULL, stderr=err)
+        self.addCleanup(lambda: program.poll() is not None or (program.kill(), program.wait(30)))
+
+        def message_box():
+            # Without a window manager wine names no dialog: the box is the
+            # one window that is not the 700 by 600 main window asked for.
+            boxes = [w for w in self.display.visible_windows('--class', '.')
+                     if self.display.geometry(w)[2:] != (700, 600)]
+            return boxes[0] if boxes else None
+        box = wait_until(message_box, 60, 'the message box')
+        time.sleep(1)  # drawn
+        self.display.screenshot('wine-window-never-comes')
+        # It waits for the user; the program has not ended under the box.
+        self.assertIsNone(program.poll())
+        x, y, width, height = self.display.geometry(box)
+        self.display.xdotool('mousemove', str(x + width // 2), str(y + height // 2))
+        self.display.key('Return')  # OK
+        self.assertEqual(program.wait(30), 1)
+        with open(os.path.join(workdir, 'stderr'), 'rb') as err:
+            self.assertIn(b'the main window could not be created', err.read())
 
     def test_closing_ends_the_process(self):
         app = self.start()
