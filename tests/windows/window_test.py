@@ -2,7 +2,7 @@
 """The Windows program under wine in a real X window (Xvfb, no window
 manager), driven with xdotool and xclip as a user would: the window, the
 labels under a Chinese and an English user locale, Read without an
-instrument, Copy, Save through the real dialog and closing.
+instrument, Copy, Save through the real dialog in each format and closing.
 
 Environment (CTest sets it): WINE_RUN, WINEPREFIX, DATAMANAGE_EXE,
 WINDOW_NEVER_COMES_EXE, BUTTON_PICTURE_EXE, LINUX_SAVE_FROM_TEXT, E2E_ARTIFACTS."""
@@ -19,6 +19,7 @@ import harness  # noqa: E402
 from harness import BUTTON_LEFT, BUTTON_TOP, Display, wait_until  # noqa: E402
 from test_window import CHINESE, ENGLISH, button_box, pixels_differing, screenshot_when_drawn  # noqa: E402
 from xls_readers_test import save_samples, xlrd_problems  # noqa: E402
+from same_as_linux_test import xlsx_parts  # noqa: E402
 
 WINE_RUN = os.environ.get('WINE_RUN', '')
 DATAMANAGE_EXE = os.environ.get('DATAMANAGE_EXE', '')
@@ -124,7 +125,7 @@ class WineWindowTest(unittest.TestCase):
         self.assertEqual(app.copy_until(b'Device not connected'), b'Device not connected')
         self.display.screenshot('wine-device-not-connected')
 
-    def test_save_through_the_dialog_writes_the_linux_workbook(self):
+    def test_save_through_the_dialog_writes_what_linux_writes_in_each_format(self):
         text, cells = save_samples()['worked_example']
         # Pasted, the text comes through Windows' clipboard, where a line
         # ends in CR LF and reads back as LF: the instrument's CRs do not
@@ -135,24 +136,43 @@ class WineWindowTest(unittest.TestCase):
         app.click(200, 150)
         self.display.key('ctrl+v')
         self.assertEqual(app.copy_until(text.encode()), text.encode())
-        app.press('save')
-        dialog = wait_until(app.windows, 30, 'the save dialog')[0]
-        # The keyboard follows the pointer here; the dialog starts in its file name box.
-        x, y, width, height = self.display.geometry(dialog)
-        self.display.xdotool('mousemove', str(x + width // 2), str(y + height // 2))
-        target = os.path.join(app.workdir, 'worked_example')
-        self.display.type(windows_path(target))
-        self.display.screenshot('wine-save-dialog')
-        self.display.key('Return')
-        saved = target + '.xls'  # the dialog adds the extension
-        wait_until(lambda: os.path.exists(saved) and not app.windows(), 30, saved)
-        source, linux = os.path.join(app.workdir, 'text'), os.path.join(app.workdir, 'linux.xls')
+        source = os.path.join(app.workdir, 'text')
         with open(source, 'wb') as f:
             f.write(text.encode())
-        subprocess.run([LINUX_SAVE_FROM_TEXT, source, linux], check=True, stdout=subprocess.DEVNULL)
-        with open(saved, 'rb') as a, open(linux, 'rb') as b:
-            self.assertTrue(a.read() == b.read(), 'the Windows workbook differs from the Linux one')
-        self.assertEqual(xlrd_problems(saved, 'sheet1', cells), [])
+        # (name typed, file types down from the first, the file written).
+        # Windows' dialog gives a name whose extension is not the selected
+        # type's that type's extension too, as in every Windows program: the
+        # user chooses the type.
+        for name, down, written in (('worked_example', 0, 'worked_example.xls'),
+                                    ('book', 1, 'book.xlsx'),
+                                    ('table', 2, 'table.csv'),
+                                    ('typed.xlsx', 0, 'typed.xlsx.xls')):
+            with self.subTest(written):
+                app.press('save')
+                dialog = wait_until(app.windows, 30, 'the save dialog')[0]
+                # The keyboard follows the pointer here; the dialog starts in its file name box.
+                x, y, width, height = self.display.geometry(dialog)
+                self.display.xdotool('mousemove', str(x + width // 2), str(y + height // 2))
+                self.display.type(windows_path(os.path.join(app.workdir, name)))
+                if down:
+                    self.display.key('Tab')  # to the file types
+                    self.display.key(*['Down'] * down)
+                self.display.screenshot('wine-save-dialog-' + written)
+                self.display.key('Return')
+                saved = os.path.join(app.workdir, written)
+                try:
+                    wait_until(lambda: os.path.exists(saved) and not app.windows(), 30, saved)
+                except AssertionError:
+                    self.fail('%s not written; the folder holds %s' % (written, sorted(os.listdir(app.workdir))))
+                linux = os.path.join(app.workdir, 'linux-' + written)
+                subprocess.run([LINUX_SAVE_FROM_TEXT, source, linux], check=True, stdout=subprocess.DEVNULL)
+                if written.endswith('.xlsx'):
+                    self.assertEqual(xlsx_parts(saved), xlsx_parts(linux))
+                else:
+                    with open(saved, 'rb') as a, open(linux, 'rb') as b:
+                        self.assertTrue(a.read() == b.read(), 'the Windows file differs from the Linux one')
+                if written.endswith('.xls'):
+                    self.assertEqual(xlrd_problems(saved, 'sheet1', cells), [])
 
     def test_a_window_that_never_comes_is_told_and_ends_the_program(self):
         # The program, except that the system makes no main window (injected
