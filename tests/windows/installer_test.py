@@ -214,8 +214,13 @@ class InstallerTest(unittest.TestCase):
 
     def test_the_start_menu_entry_saves_into_documents(self):
         folder = self.install()
-        # wine makes it a link to the Unix home folder.
+        # wine links Documents, like Desktop, to the Unix home; on Windows it
+        # is a folder of its own, and only then does the file's place show
+        # that the dialog opened in Documents.
         documents = os.path.join(users(), user_of(folder), 'Documents')
+        if os.path.islink(documents):
+            os.unlink(documents)
+            os.mkdir(documents)
         saved = os.path.join(documents, 'from-the-start-menu.xls')
         self.assertFalse(os.path.exists(saved))
         # As the Start menu starts it: the shell opens the link, which says where.
