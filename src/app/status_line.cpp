@@ -244,6 +244,14 @@ void status_not_kept(const QString &where)
     show_message(QCoreApplication::translate("Status", "Download not kept: %1 cannot be written").arg(where), true);
 }
 
+void status_port_news(const QString &text, bool failure, const QString &tooltip)
+{
+    if (download_running())
+        return;
+    since_message.invalidate();
+    show(text, failure, tooltip);
+}
+
 void status_opened(const QString &path)
 {
     status_cleared();

@@ -50,3 +50,7 @@ void status_not_kept(const QString &where);
 
 // The text area now holds the file at `path` (Open): no download is under way.
 void status_opened(const QString &path);
+
+// A port with the instrument's ids came or went while no download ran (the
+// download's own messages keep the line while one runs).
+void status_port_news(const QString &text, bool failure, const QString &tooltip);

@@ -1,0 +1,121 @@
+#include "app/port_watch.h"
+#include "app/device_change.h"
+#include "app/port_status.h"
+#include "app/status_line.h"
+#include "com/com.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A virtual COM port does not always announce itself: a look a second is
+// soon enough for a user who has just plugged the instrument in.
+constexpr int look_every_ms = 1000;
+
+QPointer<QTimer> timer;
+std::vector<InstrumentPort> listed;  // at the last look, in the system's order
+// Ports plugged in while the program ran, still listed, the latest last.
+std::vector<std::string> plugged_in;
+bool looked = false;
+// A download ran at a look: what changed meanwhile is its business (its
+// own messages keep the line), and the next look only takes note.
+bool download_seen = false;
+
+bool has(const std::vector<InstrumentPort> &ports, const std::string &device)
+{
+    return std::any_of(ports.begin(), ports.end(), [&](const InstrumentPort &p) { return p.device == device; });
+}
+
+std::string names_of(const std::vector<InstrumentPort> &ports)
+{
+    std::string names;
+    for (const InstrumentPort &port : ports)
+        names += (names.empty() ? "" : ", ") + port.name;
+    return names;
+}
+
+// The port Read takes: the one plugged in last, else the first listed.
+const InstrumentPort *read_takes(const std::vector<InstrumentPort> &ports)
+{
+    for (const InstrumentPort &port : ports)
+        if (!plugged_in.empty() && port.device == plugged_in.back())
+            return &port;
+    return ports.empty() ? nullptr : &ports.front();
+}
+
+void tell_plugged_in(const InstrumentPort &port, const std::vector<InstrumentPort> &ports)
+{
+    PortReport report = com_try_port(port);
+    report.instruments = int(ports.size());
+    report.names = names_of(ports);
+    const bool openable = report.result == PortResult::opened;
+    status_port_news(openable ? port_connected_text(report) : port_status_text(report), !openable,
+                     port_status_tooltip(report));
+}
+
+void tell_unplugged(const std::vector<InstrumentPort> &ports)
+{
+    const InstrumentPort *next = read_takes(ports);
+    status_port_news(port_unplugged_text(names_of(ports), next ? next->name : std::string()), false, {});
+}
+
+} // namespace
+
+void port_watch_look()
+{
+    if (status_download_running()) {
+        download_seen = true;
+        return;
+    }
+    std::vector<InstrumentPort> now;
+    if (!com_instrument_ports(now))
+        return;
+    const bool first = !looked;
+    const bool quietly = first || download_seen;
+    looked = true;
+    download_seen = false;
+
+    std::erase_if(plugged_in, [&](const std::string &device) { return !has(now, device); });
+    const InstrumentPort *newest = nullptr;
+    for (const InstrumentPort &port : now)
+        if (!has(listed, port.device) && !first) {
+            plugged_in.push_back(port.device);
+            newest = &port;
+        }
+    const bool gone = std::any_of(listed.begin(), listed.end(),
+                                  [&](const InstrumentPort &port) { return !has(now, port.device); });
+    listed = now;
+    com_prefer_port(plugged_in.empty() ? std::string() : plugged_in.back());
+    if (quietly)
+        return;
+    if (newest)
+        tell_plugged_in(*newest, listed);
+    else if (gone)
+        tell_unplugged(listed);
+}
+
+void port_watch_start(QObject *owner)
+{
+    port_watch_stop();
+    port_watch_look();
+    timer = new QTimer(owner);
+    timer->setInterval(look_every_ms);
+    QObject::connect(timer, &QTimer::timeout, timer, port_watch_look);
+    timer->start();
+    device_change_subscribe(timer, port_watch_look);
+}
+
+void port_watch_stop()
+{
+    delete timer;
+    listed.clear();
+    plugged_in.clear();
+    looked = false;
+    download_seen = false;
+    com_prefer_port({});
+}
