@@ -22,8 +22,8 @@ std::vector<InstrumentPort> listed;  // at the last look, in the system's order
 // Ports plugged in while the program ran, still listed, the latest last.
 std::vector<std::string> plugged_in;
 bool looked = false;
-// A download ran at a look: what changed meanwhile is its business (its
-// own messages keep the line), and the next look only takes note.
+// A download ran at a look: its own messages kept the line meanwhile, and
+// the next look tells what changed, unless the download told it already.
 bool download_seen = false;
 
 bool has(const std::vector<InstrumentPort> &ports, const std::string &device)
@@ -76,14 +76,15 @@ void port_watch_look()
     if (!com_instrument_ports(now))
         return;
     const bool first = !looked;
-    const bool quietly = first || download_seen;
+    // The download's port went while lines came: "Connection lost" said it.
+    const bool loss_told = download_seen && status_connection_lost();
     looked = true;
     download_seen = false;
 
     std::erase_if(plugged_in, [&](const std::string &device) { return !has(now, device); });
     const InstrumentPort *newest = nullptr;
     for (const InstrumentPort &port : now)
-        if (!has(listed, port.device) && !first) {
+        if (!first && !has(listed, port.device)) {
             plugged_in.push_back(port.device);
             newest = &port;
         }
@@ -91,11 +92,9 @@ void port_watch_look()
                                   [&](const InstrumentPort &port) { return !has(now, port.device); });
     listed = now;
     com_prefer_port(plugged_in.empty() ? std::string() : plugged_in.back());
-    if (quietly)
-        return;
     if (newest)
         tell_plugged_in(*newest, listed);
-    else if (gone)
+    else if (gone && !loss_told)
         tell_unplugged(listed);
 }
 

@@ -24,6 +24,9 @@ void status_command_sent();
 // still come or may come.
 bool status_download_running();
 
+// Whether the last download ended with its port failing ("Connection lost").
+bool status_connection_lost();
+
 // Lines from the instrument since the last Read or Clear.
 qsizetype status_lines_so_far();
 

@@ -23,6 +23,7 @@ PortListEntry instrument(const QString &name)
 //   unplug NAME               it is listed no more
 //   refused NAME / busy NAME  opening it fails so from now on
 //   read / clear              Read or Clear is pressed
+//   lose                      the open port fails, and the status says so
 void run(FakeSystem &system, const QString &step, Window &w)
 {
     const QStringList words = step.split(' ');
@@ -49,6 +50,9 @@ void run(FakeSystem &system, const QString &step, Window &w)
         QTest::mouseClick(w.button1, Qt::LeftButton);
     } else if (what == "clear") {
         w.menu->actions().at(1)->trigger();
+    } else if (what == "lose") {
+        system.last()->waiting_fails = true;
+        QTRY_VERIFY(w.status->text().startsWith("Connection lost after"));
     } else {
         QFAIL(qPrintable("unknown step " + step));
     }
@@ -132,8 +136,13 @@ private slots:
         QTest::newRow("during a download the download's status stays")
             << QStringList{"ttyACM0"} << QStringList{"read", "plug ttyACM1", "unplug ttyACM1"}
             << "Waiting for the instrument on ttyACM0…" << "ttyACM0";
-        QTest::newRow("what changed during a download is not told after it")
-            << QStringList{"ttyACM0"} << QStringList{"read", "plug ttyACM1", "clear"} << "" << "ttyACM1";
+        QTest::newRow("plugged in during a download: told once it is over")
+            << QStringList{"ttyACM0"} << QStringList{"read", "plug ttyACM1", "clear"}
+            << "Instrument connected on ttyACM1 — press Read (2 instruments found: ttyACM0, ttyACM1; Read takes ttyACM1)"
+            << "ttyACM1";
+        QTest::newRow("unplugged during a download: the connection lost says it")
+            << QStringList{"ttyACM0"} << QStringList{"read", "unplug ttyACM0", "lose"} << "Connection lost after 0 lines"
+            << "";
         QTest::newRow("after a download, changes are told again")
             << QStringList{"ttyACM0"} << QStringList{"read", "clear", "unplug ttyACM0"} << "Instrument unplugged"
             << "";
@@ -178,6 +187,23 @@ private slots:
         QCOMPARE(status_whole(w),
                  "Waiting for the instrument on ttyACM0… (2 instruments found: ttyACM0, ttyACM1; reading the one "
                  "plugged in last)");
+    }
+
+    // Copy's message is held for a while, after which a download still
+    // running shows its count again; a port gone meanwhile stays told.
+    void unplugged_after_a_download_and_a_copy()
+    {
+        build({"ttyACM0"});
+        run(system, "read", w);
+        QTRY_VERIFY(system.last() && !system.last()->writes.empty());
+        system.last()->deliver("title\n1,2.000,3.000\n");
+        QTRY_COMPARE(text_whole(), "title\n1,2.000,3.000\n");
+        QTest::mouseClick(w.button2, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(status_download_running(), false, 3000);
+        run(system, "unplug ttyACM0", w);
+        QCOMPARE(w.status->text(), "Instrument unplugged");
+        QTest::qWait(3500);
+        QCOMPARE(w.status->text(), "Instrument unplugged");
     }
 
     void looks_by_itself_once_a_second()
