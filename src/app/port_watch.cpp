@@ -26,6 +26,9 @@ bool looked = false;
 // the next look tells what changed, unless the download told it already.
 bool download_seen = false;
 
+// The mark of the port list at the last look: while it stays, nothing came or went.
+std::string list_mark;
+
 bool has(const std::vector<InstrumentPort> &ports, const std::string &device)
 {
     return std::any_of(ports.begin(), ports.end(), [&](const InstrumentPort &p) { return p.device == device; });
@@ -64,6 +67,15 @@ void tell_unplugged(const std::vector<InstrumentPort> &ports)
     status_port_news(port_unplugged_text(names_of(ports), next ? next->name : std::string()), false, {});
 }
 
+// The timer's look: the whole list only when its mark changed, or where
+// there is no mark.
+void look_if_changed()
+{
+    if (!status_download_running() && !list_mark.empty() && com_port_list_mark() == list_mark)
+        return;
+    port_watch_look();
+}
+
 } // namespace
 
 void port_watch_look()
@@ -72,9 +84,12 @@ void port_watch_look()
         download_seen = true;
         return;
     }
+    // Taken first: a port that comes while the list is read changes the next mark.
+    std::string mark = com_port_list_mark();
     std::vector<InstrumentPort> now;
     if (!com_instrument_ports(now))
         return;
+    list_mark = std::move(mark);
     const bool first = !looked;
     // The download's port went while lines came: "Connection lost" said it.
     const bool loss_told = download_seen && status_connection_lost();
@@ -104,7 +119,7 @@ void port_watch_start(QObject *owner)
     port_watch_look();
     timer = new QTimer(owner);
     timer->setInterval(look_every_ms);
-    QObject::connect(timer, &QTimer::timeout, timer, port_watch_look);
+    QObject::connect(timer, &QTimer::timeout, timer, look_if_changed);
     timer->start();
     device_change_subscribe(timer, port_watch_look);
 }
@@ -116,5 +131,6 @@ void port_watch_stop()
     plugged_in.clear();
     looked = false;
     download_seen = false;
+    list_mark.clear();
     com_prefer_port({});
 }

@@ -103,6 +103,8 @@ bool com_instrument_ports(std::vector<InstrumentPort> &out)
     return true;
 }
 
+std::string com_port_list_mark() { return access->list_mark ? access->list_mark() : std::string(); }
+
 PortReport com_try_port(const InstrumentPort &port)
 {
     PortReport report;

@@ -58,6 +58,11 @@ struct InstrumentPort {
 // false when the listing failed. Writes nothing.
 bool com_instrument_ports(std::vector<InstrumentPort> &out);
 
+// A mark of the system's list of serial ports that changes whenever a port
+// comes or goes, far cheaper than com_instrument_ports; empty text where the
+// system has none (then only the list tells).
+std::string com_port_list_mark();
+
 // What opening `port` would come to now: opened, refused, busy or failed, with
 // the remedy as com_init gives it. Closes the port again at once; a port that
 // the link holds open counts as opened.

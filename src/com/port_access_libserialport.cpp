@@ -137,7 +137,7 @@ void close(void *port) { sp_close(static_cast<sp_port *>(port)); }
 
 void release(void *port) { sp_free_port(static_cast<sp_port *>(port)); }
 
-const PortAccess access{list, open, waiting, read, write, close, release};
+const PortAccess access{list, open, waiting, read, write, close, release, port_list_mark};
 
 } // namespace
 

@@ -127,3 +127,30 @@ std::map<std::string, PortUsbDetails> port_usb_details()
     }
     return found;
 }
+
+// The names in the system's list of serial ports, which libserialport lists
+// from: a port's device comes and goes with its entry. Reading it takes about
+// a millisecond, where listing the ports with their details takes libserialport
+// tens of milliseconds a port.
+std::string port_list_mark()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_QUERY_VALUE, &key) !=
+        ERROR_SUCCESS)
+        return "(no serial ports)";
+    std::wstring mark;
+    wchar_t name[256], data[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD name_size = 256, data_size = sizeof data - sizeof(wchar_t), type = 0;
+        const LSTATUS status =
+            RegEnumValueW(key, i, name, &name_size, nullptr, &type, reinterpret_cast<BYTE *>(data), &data_size);
+        if (status == ERROR_MORE_DATA)
+            continue;
+        if (status != ERROR_SUCCESS)
+            break;
+        data[data_size / sizeof(wchar_t)] = 0;
+        mark += std::wstring(name, name_size) + L'=' + data + L'\n';
+    }
+    RegCloseKey(key);
+    return utf8(mark);
+}

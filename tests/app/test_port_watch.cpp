@@ -216,6 +216,23 @@ private slots:
         system.ports.clear();
         QTRY_COMPARE_WITH_TIMEOUT(w.status->text(), "Instrument unplugged", 2000);
     }
+
+    // Where the system has a cheap mark of its port list (Windows), the list
+    // itself is taken only when the mark changes.
+    void lists_the_ports_only_when_their_mark_changes()
+    {
+        system.list_mark = "COM1";
+        main_window_build();
+        w = find_window();
+        port_watch_start(w.root);
+        const int calls = system.list_calls;
+        QTest::qWait(2500);
+        QCOMPARE(system.list_calls, calls);
+        system.ports.push_back(instrument("ttyACM0"));
+        system.list_mark = "COM1 COM5";
+        QTRY_COMPARE_WITH_TIMEOUT(w.status->text(), "Instrument connected on ttyACM0 — press Read", 2000);
+        QCOMPARE(system.list_calls, calls + 1);
+    }
 };
 
 QTEST_MAIN(PortWatchTest)
