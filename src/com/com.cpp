@@ -113,9 +113,11 @@ PortReport com_try_port(const InstrumentPort &port)
     report.product = port.product;
     report.manufacturer = port.manufacturer;
     report.result = PortResult::opened;
-    std::lock_guard lock(ser_lock);
-    if (ser.open && ser.device == port.device)
-        return report;
+    {
+        std::lock_guard lock(ser_lock);
+        if (ser.open && !lost && ser.device == port.device)
+            return report;
+    }
     PortOpenFailure failure;
     void *opened = access->open(port.device, failure);
     if (opened) {

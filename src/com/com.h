@@ -64,8 +64,8 @@ bool com_instrument_ports(std::vector<InstrumentPort> &out);
 std::string com_port_list_mark();
 
 // What opening `port` would come to now: opened, refused, busy or failed, with
-// the remedy as com_init gives it. Closes the port again at once; a port that
-// the link holds open counts as opened.
+// the remedy as com_init gives it. Closes the port again at once; the port
+// the link holds open and working counts as opened.
 PortReport com_try_port(const InstrumentPort &port);
 
 // com_init opens `device` when it is listed with the instrument's ids, and
