@@ -144,9 +144,25 @@ private slots:
         QVERIFY(serialcomm.remove(entry));
         QTRY_COMPARE_WITH_TIMEOUT(w.status->text(), "Instrument unplugged", 3000);
         QVERIFY(serialcomm.put(entry, port));
-        QTRY_COMPARE_WITH_TIMEOUT(w.status->text(),
-                                  QString::fromStdString("Instrument connected on " + port_name() + " — press Read"),
-                                  3000);
+        const QString connected = QString::fromStdString("Instrument connected on " + port_name() + " — press Read");
+        QTRY_COMPARE_WITH_TIMEOUT(w.status->text(), connected, 3000);
+
+        // The port stays in the system's list, but its device node no longer
+        // names it: only a full look sees it, which Windows' announcement of
+        // a device change brings about, whatever the list says.
+        HKEY parameters = nullptr;
+        QCOMPARE(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                               L"System\\CurrentControlSet\\Enum\\USB\\VID_0483&PID_5740\\FAKE0001\\Device Parameters",
+                               0, KEY_SET_VALUE, &parameters),
+                 LSTATUS(ERROR_SUCCESS));
+        QCOMPARE(RegDeleteValueW(parameters, L"PortName"), LSTATUS(ERROR_SUCCESS));
+        QTest::qWait(2500);
+        QCOMPARE(w.status->text(), connected);
+        SendMessageW(reinterpret_cast<HWND>(w.root->winId()), WM_DEVICECHANGE, 0x0007 /* DBT_DEVNODES_CHANGED */, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(w.status->text(), "Instrument unplugged", 2000);
+        RegSetValueExW(parameters, L"PortName", 0, REG_SZ, reinterpret_cast<const BYTE *>(port.c_str()),
+                       DWORD((port.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(parameters);
         main_window_destroy();
     }
 };
