@@ -22,6 +22,7 @@ TEST_COM_WINE = os.environ.get('TEST_COM_WINE', '')
 INSTRUMENT_SIM = os.environ.get('INSTRUMENT_SIM', '')
 PORT = 'COM5'
 OTHER_PORT = 'COM3'
+SECOND_PORT = 'COM6'  # a second instrument, for the watching
 PORTS_CLASS = '{4d36e978-e325-11ce-bfc1-08002be10318}'
 # bench/windows asks for a burst of a full memory instead.
 OPTIONS = os.environ.get('DM_SIM_OPTIONS', '--records 300 --crlf --chinese-title --piece 61').split()
@@ -87,10 +88,12 @@ class SerialLinkTest(unittest.TestCase):
         with open(expected_bytes, 'wb') as f:
             f.write(answer)
         other = self.start_simulator(['--records', '5'])
-        self.give_wine_the_ports({PORT: self.start_simulator(), OTHER_PORT: other})
+        second = self.start_simulator(['--records', '5'])
+        self.give_wine_the_ports({PORT: self.start_simulator(), OTHER_PORT: other, SECOND_PORT: second})
         self.register_usb_device(r'USB\VID_0483&PID_5740\FAKE0001', PORT)
+        self.register_usb_device(r'USB\VID_0483&PID_5740\FAKE0002', SECOND_PORT)
         self.register_usb_device(r'USB\VID_1A86&PID_7523\5&1234ABCD&0&2', OTHER_PORT)
-        env = dict(os.environ, DM_WINE_COM=PORT, DM_WINE_OTHER_COM=OTHER_PORT, DM_EXPECTED=windows_path(expected),
+        env = dict(os.environ, DM_WINE_COM=PORT, DM_WINE_OTHER_COM=OTHER_PORT, DM_WINE_SECOND_COM=SECOND_PORT, DM_EXPECTED=windows_path(expected),
                    DM_EXPECTED_BYTES=windows_path(expected_bytes))
         run = subprocess.run([WINE_RUN, TEST_COM_WINE], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                              timeout=300)

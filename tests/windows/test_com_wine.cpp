@@ -21,6 +21,9 @@ namespace {
 
 std::string port_name() { return qEnvironmentVariable("DM_WINE_COM").toStdString(); }
 std::string other_port_name() { return qEnvironmentVariable("DM_WINE_OTHER_COM").toStdString(); }
+// A second instrument's port, which only the watching opens: under wine a pty
+// opens once with the line settings, and fails the next open.
+std::string second_port_name() { return qEnvironmentVariable("DM_WINE_SECOND_COM").toStdString(); }
 
 std::string hwid_listed(const std::vector<PortListEntry> &ports, const std::string &name)
 {
@@ -74,7 +77,8 @@ class ComWineTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(!port_name().empty() && !other_port_name().empty(), "DM_WINE_COM or DM_WINE_OTHER_COM names no port");
+        QVERIFY2(!port_name().empty() && !other_port_name().empty() && !second_port_name().empty(),
+                 "DM_WINE_COM, DM_WINE_OTHER_COM or DM_WINE_SECOND_COM names no port");
     }
 
     void the_system_lists_the_ports_by_their_ids()
@@ -138,28 +142,30 @@ private slots:
         QVERIFY(w.root);
         port_watch_start(w.root);
         SerialComm serialcomm;
-        const std::wstring port = QString::fromStdString(port_name()).toStdWString();
+        const std::wstring port = QString::fromStdString(second_port_name()).toStdWString();
         const std::wstring entry = serialcomm.entry_of(port);
         QVERIFY(!entry.empty());
         QVERIFY(serialcomm.remove(entry));
-        QTRY_COMPARE_WITH_TIMEOUT(w.status->text(), "Instrument unplugged", 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.status->text().startsWith("Instrument unplugged"), 3000);
         QVERIFY(serialcomm.put(entry, port));
-        const QString connected = QString::fromStdString("Instrument connected on " + port_name() + " — press Read");
-        QTRY_COMPARE_WITH_TIMEOUT(w.status->text(), connected, 3000);
+        const QString connected =
+            QString::fromStdString("Instrument connected on " + second_port_name() + " — press Read (2 instruments found: ");
+        QTRY_VERIFY_WITH_TIMEOUT(w.status->text().startsWith(connected), 3000);
+        const QString connected_whole = w.status->text();
 
         // The port stays in the system's list, but its device node no longer
         // names it: only a full look sees it, which Windows' announcement of
         // a device change brings about, whatever the list says.
         HKEY parameters = nullptr;
         QCOMPARE(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
-                               L"System\\CurrentControlSet\\Enum\\USB\\VID_0483&PID_5740\\FAKE0001\\Device Parameters",
+                               L"System\\CurrentControlSet\\Enum\\USB\\VID_0483&PID_5740\\FAKE0002\\Device Parameters",
                                0, KEY_SET_VALUE, &parameters),
                  LSTATUS(ERROR_SUCCESS));
         QCOMPARE(RegDeleteValueW(parameters, L"PortName"), LSTATUS(ERROR_SUCCESS));
         QTest::qWait(2500);
-        QCOMPARE(w.status->text(), connected);
+        QCOMPARE(w.status->text(), connected_whole);
         SendMessageW(reinterpret_cast<HWND>(w.root->winId()), WM_DEVICECHANGE, 0x0007 /* DBT_DEVNODES_CHANGED */, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(w.status->text(), "Instrument unplugged", 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.status->text().startsWith("Instrument unplugged"), 2000);
         RegSetValueExW(parameters, L"PortName", 0, REG_SZ, reinterpret_cast<const BYTE *>(port.c_str()),
                        DWORD((port.size() + 1) * sizeof(wchar_t)));
         RegCloseKey(parameters);
