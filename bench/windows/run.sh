@@ -72,7 +72,7 @@ register() {
   wineserver -k; wineserver -w # wine reads its port list when its server starts
 }
 wineserver_of_prefix() {
-  for pid in $(pgrep -x wineserver); do
+  for pid in $(pgrep -x "wineserver(64)?"); do
     tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$pid"
   done | head -n1
 }
