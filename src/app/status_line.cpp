@@ -1,7 +1,6 @@
 #include "app/status_line.h"
+#include "app/download.h"
 #include "app/port_status.h"
-#include "com/com.h"
-#include "com/protocol.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,28 +9,16 @@
 #include <QLocale>
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 
 namespace {
 
-constexpr qint64 quiet_ms = ANSWER_OVER_AFTER.count();
-constexpr qint64 no_answer_ms = ANSWER_STARTS_WITHIN.count();
-// The count is redrawn at most four times a second, so a flood of lines costs
-// an addition per batch and the label almost nothing.
-constexpr int tick_ms = 250;
 // A Save or Copy message stays readable this long before the progress of a
 // download that is still running takes the line back.
 constexpr qint64 message_hold_ms = 3000;
 
-enum class Download { none, not_connected, earlier_answer, waiting, receiving, received, no_answer, lost };
-
 QPointer<QLabel> label;
-QPointer<QTimer> ticker;
-Download download = Download::none;
-qsizetype lines = 0;
-// What the last Read's port came to, for the not-connected and waiting states.
-QString port_text, port_tooltip;
-QElapsedTimer since_command, since_line, since_message;
+QElapsedTimer since_message;
+bool opened_shown = false;
 
 QString grouped(qsizetype n)
 {
@@ -40,26 +27,52 @@ QString grouped(qsizetype n)
     return with_separators.toString(n);
 }
 
+QString receiving_text(qsizetype lines)
+{
+    if (download_cleared_midway()) {
+        if (lines == 0)
+            return QCoreApplication::translate("Status", "Cleared — the download goes on with its next line");
+        return lines == 1 ? QCoreApplication::translate("Status", "Receiving… 1 line since Clear — no title line")
+                          : QCoreApplication::translate("Status", "Receiving… %1 lines since Clear — no title line")
+                                .arg(grouped(lines));
+    }
+    return lines == 1 ? QCoreApplication::translate("Status", "Receiving… 1 line")
+                      : QCoreApplication::translate("Status", "Receiving… %1 lines").arg(grouped(lines));
+}
+
+QString received_text(qsizetype lines)
+{
+    if (download_cleared_midway())
+        return lines == 1 ? QCoreApplication::translate("Status", "1 line received since Clear — no title line")
+                          : QCoreApplication::translate("Status", "%1 lines received since Clear — no title line")
+                                .arg(grouped(lines));
+    return lines == 1 ? QCoreApplication::translate("Status", "1 line received")
+                      : QCoreApplication::translate("Status", "%1 lines received").arg(grouped(lines));
+}
+
 QString download_text()
 {
-    switch (download) {
-    case Download::none:
-        return {};
-    case Download::not_connected:
-    case Download::waiting:
-        return port_text;
-    case Download::earlier_answer:
-        return QCoreApplication::translate("Status", "Waiting for the earlier answer to end…");
-    case Download::receiving:
-        return lines == 1 ? QCoreApplication::translate("Status", "Receiving… 1 line")
-                          : QCoreApplication::translate("Status", "Receiving… %1 lines").arg(grouped(lines));
-    case Download::received:
-        return lines == 1 ? QCoreApplication::translate("Status", "1 line received")
-                          : QCoreApplication::translate("Status", "%1 lines received").arg(grouped(lines));
-    case Download::no_answer:
-        return QCoreApplication::translate(
-            "Status", "No answer from the instrument — is it switched on and in its transfer menu?");
-    case Download::lost:
+    const qsizetype lines = download_lines();
+    switch (download_state()) {
+    case DownloadState::idle:
+        if (download_read_failed())
+            return port_status_text(download_port());
+        // Cleared after the end: lines that come later still count.
+        return lines ? received_text(lines) : QString();
+    case DownloadState::waiting_for_quiet:
+        if (download_waits_for_earlier_answer())
+            return QCoreApplication::translate("Status", "Waiting for the earlier answer to end…");
+        return port_status_text(download_port());
+    case DownloadState::asked:
+        if (download_unanswered())
+            return QCoreApplication::translate(
+                "Status", "No answer from the instrument — is it switched on and in its transfer menu?");
+        return download_cleared_midway() ? receiving_text(0) : port_status_text(download_port());
+    case DownloadState::receiving:
+        return receiving_text(lines);
+    case DownloadState::ended:
+        return received_text(lines);
+    case DownloadState::lost:
         return lines == 1 ? QCoreApplication::translate("Status", "Connection lost after 1 line")
                           : QCoreApplication::translate("Status", "Connection lost after %1 lines").arg(grouped(lines));
     }
@@ -68,12 +81,9 @@ QString download_text()
 
 bool download_failed()
 {
-    return download == Download::not_connected || download == Download::no_answer || download == Download::lost;
-}
-
-bool download_running()
-{
-    return download == Download::earlier_answer || download == Download::waiting || download == Download::receiving;
+    const DownloadState state = download_state();
+    return state == DownloadState::lost || download_unanswered() || !download_not_kept_folder().isEmpty() ||
+           download_read_failed();
 }
 
 // `more` goes to the tooltip, after the text itself when that does not fit.
@@ -95,114 +105,40 @@ void show(const QString &text, bool failure, const QString &more = {})
 
 bool holding_message() { return since_message.isValid() && since_message.elapsed() < message_hold_ms; }
 
-void show_download()
-{
-    if (!holding_message())
-        show(download_text(), download_failed(), download == Download::none ? QString() : port_tooltip);
-}
-
 void show_message(const QString &text, bool failure)
 {
     show(text, failure);
     since_message.start();
 }
 
-void tick()
-{
-    if (download_running() && com_lost())
-        download = Download::lost;
-    else if (download == Download::waiting && since_command.elapsed() >= no_answer_ms)
-        download = Download::no_answer;
-    else if (download == Download::receiving && since_line.elapsed() >= quiet_ms)
-        download = Download::received;
-    if (holding_message())
-        return;
-    show_download();
-    if (!download_running())
-        ticker->stop();
-}
-
 } // namespace
 
 void status_build(QWidget *window, int top)
 {
-    download = Download::none;
-    lines = 0;
     since_message.invalidate();
+    opened_shown = false;
     label = new QLabel(window);
     label->setObjectName(QStringLiteral("status"));
     label->setTextFormat(Qt::PlainText);  // a file name is no markup
     label->setIndent(8);
     label->setGeometry(0, top, window->width(), window->height() - top);
-    ticker = new QTimer(label);
-    ticker->setInterval(tick_ms);
-    QObject::connect(ticker, &QTimer::timeout, label, tick);
 }
 
-void status_read(const PortReport &port)
+void status_show_download()
 {
-    const bool connected = port.result == PortResult::opened;
-    port_text = port_status_text(port);
-    port_tooltip = port_status_tooltip(port);
-    lines = 0;
-    since_message.invalidate();
-    download = connected ? Download::waiting : Download::not_connected;
-    since_command.start();
-    show_download();
-    if (!ticker)
+    if (holding_message())
         return;
-    if (connected)
-        ticker->start();
-    else
-        ticker->stop();
-}
-
-void status_command_sent()
-{
-    download = Download::waiting;
-    since_command.start();
-    show_download();
-    if (ticker)
-        ticker->start();
-}
-
-void status_earlier_answer()
-{
-    lines = 0;
-    since_message.invalidate();
-    download = Download::earlier_answer;
-    show_download();
-    if (ticker)
-        ticker->start();
-}
-
-bool status_download_running() { return download_running(); }
-
-qsizetype status_lines_so_far() { return lines; }
-
-void status_lines_received(qsizetype count)
-{
-    lines += count;
-    since_line.start();
-    // After a failed port only lines that were already on their way come:
-    // the count grows, the failure stays.
-    if (download != Download::receiving && download != Download::lost) {
-        download = Download::receiving;
-        show_download();
+    if (download_state() == DownloadState::idle && opened_shown)
+        return;
+    opened_shown = false;
+    QString text = download_text();
+    // A download that is not kept is said until the next Read, whatever else is said.
+    if (const QString folder = download_not_kept_folder(); !folder.isEmpty()) {
+        const QString not_kept = QCoreApplication::translate("Status", "Download not kept: %1 cannot be written").arg(folder);
+        text = text.isEmpty() ? not_kept : QCoreApplication::translate("Status", "%1 — %2").arg(text, not_kept);
     }
-    if (ticker && !ticker->isActive())
-        ticker->start();
-}
-
-void status_cleared()
-{
-    download = Download::none;
-    lines = 0;
-    port_tooltip.clear();
-    since_message.invalidate();
-    show({}, false);
-    if (ticker)
-        ticker->stop();
+    const bool port_said = download_read_failed() || download_state() != DownloadState::idle;
+    show(text, download_failed(), port_said ? port_status_tooltip(download_port()) : QString());
 }
 
 void status_copied(qsizetype copied)
@@ -239,13 +175,9 @@ void status_save_failed(const QString &reason)
     show_message(QCoreApplication::translate("Status", "Not saved: %1").arg(reason), true);
 }
 
-void status_not_kept(const QString &where)
-{
-    show_message(QCoreApplication::translate("Status", "Download not kept: %1 cannot be written").arg(where), true);
-}
-
 void status_opened(const QString &path)
 {
-    status_cleared();
+    since_message.invalidate();
     show(QCoreApplication::translate("Status", "Opened %1").arg(QFileInfo(path).fileName()), false);
+    opened_shown = true;
 }

@@ -1,5 +1,5 @@
 #include "app/text_area.h"
-#include "app/edit_unrecorded.h"
+#include "app/user_edits.h"
 #include "app/open_text.h"
 
 #include <QContextMenuEvent>
@@ -32,7 +32,8 @@ QString dragged_file(const QMimeData *source)
 
 bool is_stand_in(const QTextCharFormat &format) { return format.objectType() == carriage_return_object; }
 
-// Inserts at `cursor` (replacing its selection), each '\r' as a stand-in.
+} // namespace
+
 void insert_keeping_cr(QTextCursor &cursor, QStringView text)
 {
     QTextCharFormat plain = cursor.charFormat();
@@ -48,8 +49,6 @@ void insert_keeping_cr(QTextCursor &cursor, QStringView text)
     if (start < text.size() || text.isEmpty())
         cursor.insertText(text.sliced(start).toString(), plain);
 }
-
-} // namespace
 
 QString text_between(const QTextDocument *document, int from, int to)
 {
@@ -91,9 +90,18 @@ void TextArea::mousePressEvent(QMouseEvent *event)
 void TextArea::contextMenuEvent(QContextMenuEvent *event) { event->accept(); }
 
 // Ctrl+O is Open. Shift+Enter would insert U+2028, a line break on the screen
-// that is no line feed in the text: it breaks the line as Enter does.
+// that is no line feed in the text: it breaks the line as Enter does. Undo
+// and redo are the user's own history's, the document keeping none.
 void TextArea::keyPressEvent(QKeyEvent *event)
 {
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+        event->accept();
+        if (event->matches(QKeySequence::Undo))
+            user_undo();
+        else
+            user_redo();
+        return;
+    }
     if (event->matches(QKeySequence::Open)) {
         event->accept();
         open_text(this);
@@ -152,26 +160,52 @@ void TextArea::dropEvent(QDropEvent *event)
     QMetaObject::invokeMethod(this, [this, path] { open_file(this, path); }, Qt::QueuedConnection);
 }
 
+namespace {
+
+// Where an end of the user's selection goes when `added` characters are put
+// in at `at`: a selection keeps the characters it held, and a bare cursor at
+// the place follows the inserted text, so that a key typed there lands after it.
+int moved(int end, int other_end, int at, int added)
+{
+    if (end < at)
+        return end;
+    if (end > at || other_end == end || other_end > at)
+        return end + added;
+    return end;
+}
+
+void insert_keeping_view(QPlainTextEdit *area, QTextCursor &at, const QString &text)
+{
+    const QTextCursor user = area->textCursor();
+    const int anchor = user.anchor(), position = user.position(), place = at.position();
+    const int top = area->verticalScrollBar()->value(), left = area->horizontalScrollBar()->value();
+    insert_unrecorded(at, text);
+    const int added = int(text.size());
+    const int new_anchor = moved(anchor, position, place, added), new_position = moved(position, anchor, place, added);
+    if (area->textCursor().anchor() != new_anchor || area->textCursor().position() != new_position) {
+        QTextCursor kept = area->textCursor();
+        kept.setPosition(new_anchor);
+        kept.setPosition(new_position, QTextCursor::KeepAnchor);
+        area->setTextCursor(kept);
+    }
+    area->verticalScrollBar()->setValue(top);
+    area->horizontalScrollBar()->setValue(left);
+}
+
+} // namespace
+
 void append_shown(QPlainTextEdit *area, const QString &text)
 {
-    // The user's cursor at the end would move along with the text, and a key
-    // typed while lines arrive would land between two of them.
-    const QTextCursor user = area->textCursor();
-    const int anchor = user.anchor(), position = user.position();
-    const int top = area->verticalScrollBar()->value(), left = area->horizontalScrollBar()->value();
-    edit_unrecorded(area->document(), [&] {
-        QTextCursor end(area->document());
-        end.movePosition(QTextCursor::End);
-        end.beginEditBlock();
-        insert_keeping_cr(end, text);
-        end.endEditBlock();
-    });
-    if (area->textCursor().anchor() != anchor || area->textCursor().position() != position) {
-        QTextCursor kept = area->textCursor();
-        kept.setPosition(anchor);
-        kept.setPosition(position, QTextCursor::KeepAnchor);
-        area->setTextCursor(kept);
-        area->verticalScrollBar()->setValue(top);
-        area->horizontalScrollBar()->setValue(left);
-    }
+    QTextCursor end(area->document());
+    end.movePosition(QTextCursor::End);
+    insert_keeping_view(area, end, text);
+}
+
+void insert_received(QPlainTextEdit *area, QTextCursor &received_end, const QString &text)
+{
+    // A cursor of its own: the end stays put when the user types at it.
+    QTextCursor at(area->document());
+    at.setPosition(received_end.position());
+    insert_keeping_view(area, at, text);
+    received_end.setPosition(at.position());
 }

@@ -3,6 +3,9 @@
 // too large or unreadable is refused and the text stays.
 #include "app/open_text.h"
 #include "app/text_area.h"
+#include "app/translations.h"
+#include "app/user_edits.h"
+#include "reception/download_keep.h"
 #include "support/capture_stdout.h"
 #include "window_fixture.h"
 
@@ -50,7 +53,7 @@ private slots:
         // Something to undo, and to keep.
         QTest::keyClicks(w.T, earlier_text.trimmed());
         QTest::keyClick(w.T, Qt::Key_Return);
-        QVERIFY(w.T->document()->isUndoAvailable());
+        QVERIFY(user_undo_available());
     }
 
     void cleanup()
@@ -84,13 +87,13 @@ private slots:
         QCOMPARE(text_whole(), shown);
         // Carriage returns stand in the area as they do after a download.
         QCOMPARE(w.T->toPlainText().count(CR_STAND_IN), shown.count('\r'));
-        QVERIFY(!w.T->document()->isUndoAvailable());
+        QVERIFY(!user_undo_available());
         QCOMPARE(w.status->text(), QString("Opened 2026-12-15 10.02.33.txt"));
         // Typing after it is undone back to the opened text, no further.
         QTest::keyClicks(w.T, "x");
-        w.T->undo();
+        QTest::keySequence(w.T, QKeySequence::Undo);
         QCOMPARE(text_whole(), shown);
-        QVERIFY(!w.T->document()->isUndoAvailable());
+        QVERIFY(!user_undo_available());
     }
 
     void refuses_and_keeps_the_text_data()
@@ -117,7 +120,42 @@ private slots:
         QVERIFY2(refusals[0].startsWith(QFileInfo(path).fileName() + ' ' + reason), qPrintable(refusals[0]));
         QVERIFY(reported.starts_with("open: " + QDir::toNativeSeparators(path).toStdString() + " refused: "));
         QCOMPARE(text_whole(), earlier_text);
-        QVERIFY(w.T->document()->isUndoAvailable());
+        QVERIFY(user_undo_available());
+    }
+
+    // The program's own kept downloads open whatever bytes the instrument
+    // sent, NUL included; the same bytes under another name or folder do not.
+    void opens_its_own_kept_download_with_nul_bytes()
+    {
+        const QByteArray bytes("No.,H,D\r\n1,\0\0,3\r\n", 19);
+        QVERIFY(QDir().mkpath(download_folder()));
+        const QString kept = download_folder() + "/2026-12-15 10.02.33 (2).txt";
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        chosen_path = kept;
+        QTest::keyClick(w.T, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(refusals, QStringList());
+        QCOMPARE(text_whole(), received_text(std::string_view(bytes.constData(), std::size_t(bytes.size()))));
+        QVERIFY(text_whole().startsWith("No.,H,D\r\n1,"));
+        QVERIFY(QFile::remove(kept));
+
+        chosen_path = file_with("2026-12-15 10.02.33.txt", bytes);  // not in the downloads folder
+        capture_stderr([&] { QTest::keyClick(w.T, Qt::Key_O, Qt::ControlModifier); });
+        QCOMPARE(refusals.size(), 1);
+    }
+
+    // The reason on standard error is English under zh_CN, the message box's Chinese.
+    void refusal_on_standard_error_is_english_under_chinese()
+    {
+        translations_install(true);
+        chosen_path = folder.path();  // a folder cannot be read as a file
+        const std::string reported = capture_stderr([&] { QTest::keyClick(w.T, Qt::Key_O, Qt::ControlModifier); });
+        translations_remove();
+        QCOMPARE(refusals.size(), 1);
+        QVERIFY2(refusals[0].contains(QString::fromUtf8("无法")), qPrintable(refusals[0]));
+        const QString english = QString::fromStdString(reported);
+        QVERIFY2(english.endsWith(" cannot be read: file to open is a directory\n"), qPrintable(english));
     }
 
     void cancelled_dialog_changes_nothing()

@@ -145,6 +145,14 @@
         <source>All files (%1)</source>
         <translation>所有文件 (%1)</translation>
     </message>
+    <message>
+        <source>The instrument&apos;s answer has not begun yet. A file saved now lacks all of its lines.</source>
+        <translation>仪器尚未开始应答。现在保存的文件将缺少应答的全部行。</translation>
+    </message>
+    <message>
+        <source>The instrument is still sending: 1 line has arrived so far. A file saved now lacks the lines still to come.</source>
+        <translation>仪器仍在发送数据，目前已收到 1 行。现在保存的文件将缺少之后收到的行。</translation>
+    </message>
 </context>
 <context>
     <name>Status</name>
@@ -211,6 +219,30 @@
     <message>
         <source>Opened %1</source>
         <translation>已打开 %1</translation>
+    </message>
+    <message>
+        <source>Cleared — the download goes on with its next line</source>
+        <translation>已清空，下载继续，从下一行开始</translation>
+    </message>
+    <message>
+        <source>Receiving… 1 line since Clear — no title line</source>
+        <translation>正在接收数据，清空后已收到 1 行——无标题行</translation>
+    </message>
+    <message>
+        <source>Receiving… %1 lines since Clear — no title line</source>
+        <translation>正在接收数据，清空后已收到 %1 行——无标题行</translation>
+    </message>
+    <message>
+        <source>1 line received since Clear — no title line</source>
+        <translation>接收完成：清空后共 1 行——无标题行</translation>
+    </message>
+    <message>
+        <source>%1 lines received since Clear — no title line</source>
+        <translation>接收完成：清空后共 %1 行——无标题行</translation>
+    </message>
+    <message>
+        <source>%1 — %2</source>
+        <translation>%1——%2</translation>
     </message>
 </context>
 <context>
