@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "app/command_when_quiet.h"
+#include "app/line_marks.h"
 #include "app/locale_labels.h"
 #include "app/root_window.h"
 #include "app/standard_streams.h"
@@ -9,6 +10,7 @@
 #include "app/translations.h"
 #include "app/window_failure.h"
 #include "com/com.h"
+#include "export/cells_html.h"
 #include "export/save.h"
 #include "icon/icon.h"
 #include "reception/download_keep.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -139,17 +142,15 @@ QString text_whole() { return T ? whole_text(T->document()) : QString(); }
 
 QWidget *main_window() { return root; }
 
-void addToClipBoard(const QString &text)
-{
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(text);
-}
-
+// The plain text as it stands, and the same lines as the cells of a table,
+// which a spreadsheet pastes as the workbook's rows.
 void text_copy()
 {
     const QString text = text_whole();
-    addToClipBoard(text);
+    auto *data = new QMimeData;
+    data->setText(text);
+    data->setHtml(cells_html(text));
+    QGuiApplication::clipboard()->setMimeData(data);
     const QByteArray echo = text.toUtf8() + '\n';
     write_standard_output(std::string_view(echo.constData(), std::size_t(echo.size())));
     status_copied(line_count(text));
@@ -206,6 +207,9 @@ void main_window_build()
     T->setGeometry(0, 0, 680, 520);
     wire_scrollbar();
     text_feed_attach(T);
+    status_use_marks(marked_lines, first_marked_lines);
+    marks_use_change_listener(status_marks_changed);
+    marks_attach(T);
     T->setFocus();
 
     make_button(QCoreApplication::translate("Window", "Read"), bp + 360, read_data, "button1");

@@ -4,6 +4,7 @@
 #include "com/protocol.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -31,6 +33,11 @@ Download download = Download::none;
 qsizetype lines = 0;
 // What the last Read's port came to, for the not-connected and waiting states.
 QString port_text, port_tooltip;
+QString opened_name;  // of the file Open brought in, while nothing else was said since
+qsizetype marks_shown = -1;  // the count of marked lines on the line, -1 for none
+qsizetype no_marks() { return 0; }
+qsizetype (*marked_lines)() = no_marks;
+QString (*first_marked_lines)(int at_most) = nullptr;
 QElapsedTimer since_command, since_line, since_message;
 
 QString grouped(qsizetype n)
@@ -40,11 +47,30 @@ QString grouped(qsizetype n)
     return with_separators.toString(n);
 }
 
+// A finished download or an Open says how many lines need a look, and the
+// tooltip lists the first of them.
+bool tells_marks() { return download == Download::received || download == Download::lost || !opened_name.isEmpty(); }
+
+QString marks_suffix()
+{
+    const qsizetype marked = marked_lines();
+    if (!tells_marks() || marked == 0)
+        return {};
+    return QCoreApplication::translate("Status", " — %1 to check (F8)").arg(grouped(marked));
+}
+
+QString marks_tooltip()
+{
+    if (!tells_marks() || marked_lines() == 0 || !first_marked_lines)
+        return {};
+    return first_marked_lines(20);
+}
+
 QString download_text()
 {
     switch (download) {
     case Download::none:
-        return {};
+        return opened_name.isEmpty() ? QString() : QCoreApplication::translate("Status", "Opened %1").arg(opened_name);
     case Download::not_connected:
     case Download::waiting:
         return port_text;
@@ -76,14 +102,23 @@ bool download_running()
     return download == Download::earlier_answer || download == Download::waiting || download == Download::receiving;
 }
 
+QString linked_file;  // the file that the line's link opens
+
 // `more` goes to the tooltip, after the text itself when that does not fit.
-void show(const QString &text, bool failure, const QString &more = {})
+// A `link` (a part of the text) opens `linked_file`.
+void show(const QString &text, bool failure, const QString &more = {}, const QString &link = {})
 {
     if (!label)
         return;
     const QString fitting = label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->contentsRect().width());
-    if (fitting != label->text())
-        label->setText(fitting);
+    const qsizetype link_at = link.isEmpty() || fitting != text ? -1 : text.indexOf(link);
+    label->setTextFormat(link_at < 0 ? Qt::PlainText : Qt::RichText);  // a file name is no markup
+    const QString shown = link_at < 0 ? fitting
+                                      : text.first(link_at).toHtmlEscaped() + QStringLiteral("<a href=\"open\">") +
+                                            link.toHtmlEscaped() + QStringLiteral("</a>") +
+                                            text.sliced(link_at + link.size()).toHtmlEscaped();
+    if (shown != label->text())
+        label->setText(shown);
     QStringList tip{fitting == text ? QString() : text, more};
     tip.removeAll(QString());
     label->setToolTip(tip.join('\n'));
@@ -97,15 +132,21 @@ bool holding_message() { return since_message.isValid() && since_message.elapsed
 
 void show_download()
 {
-    if (!holding_message())
-        show(download_text(), download_failed(), download == Download::none ? QString() : port_tooltip);
+    if (holding_message())
+        return;
+    marks_shown = tells_marks() ? marked_lines() : -1;
+    QStringList tip{download == Download::none ? QString() : port_tooltip, marks_tooltip()};
+    tip.removeAll(QString());
+    show(download_text() + marks_suffix(), download_failed(), tip.join(u'\n'));
 }
 
-void show_message(const QString &text, bool failure)
+void show_message(const QString &text, bool failure, const QString &link = {})
 {
-    show(text, failure);
+    show(text, failure, {}, link);
     since_message.start();
 }
+
+void open_linked_file() { QDesktopServices::openUrl(QUrl::fromLocalFile(linked_file)); }
 
 void tick()
 {
@@ -131,8 +172,9 @@ void status_build(QWidget *window, int top)
     since_message.invalidate();
     label = new QLabel(window);
     label->setObjectName(QStringLiteral("status"));
-    label->setTextFormat(Qt::PlainText);  // a file name is no markup
     label->setIndent(8);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    QObject::connect(label, &QLabel::linkActivated, label, open_linked_file);
     label->setGeometry(0, top, window->width(), window->height() - top);
     ticker = new QTimer(label);
     ticker->setInterval(tick_ms);
@@ -141,6 +183,7 @@ void status_build(QWidget *window, int top)
 
 void status_read(const PortReport &port)
 {
+    opened_name.clear();
     const bool connected = port.result == PortResult::opened;
     port_text = port_status_text(port);
     port_tooltip = port_status_tooltip(port);
@@ -196,6 +239,7 @@ void status_lines_received(qsizetype count)
 
 void status_cleared()
 {
+    opened_name.clear();
     download = Download::none;
     lines = 0;
     port_tooltip.clear();
@@ -217,13 +261,29 @@ qsizetype line_count(const QString &text)
     return text.count(QLatin1Char('\n')) + (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')));
 }
 
-void status_saved(qsizetype saved_lines, const QString &path)
+void status_saved(qsizetype records, qsizetype lines_without_row, const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
-    show_message(saved_lines == 1 ? QCoreApplication::translate("Status", "Saved 1 line to %1").arg(name)
-                                  : QCoreApplication::translate("Status", "Saved %1 lines to %2")
-                                        .arg(grouped(saved_lines), name),
-                 false);
+    QString text = records == 1 ? QCoreApplication::translate("Status", "Saved 1 record to %1").arg(name)
+                                : QCoreApplication::translate("Status", "Saved %1 records to %2").arg(grouped(records), name);
+    if (lines_without_row == 1)
+        text += QCoreApplication::translate("Status", " — 1 line gave no row");
+    else if (lines_without_row > 1)
+        text += QCoreApplication::translate("Status", " — %1 lines gave no row").arg(grouped(lines_without_row));
+    linked_file = path;
+    show_message(text, false, name);
+}
+
+void status_use_marks(qsizetype (*count)(), QString (*first)(int at_most))
+{
+    marked_lines = count ? count : no_marks;
+    first_marked_lines = first;
+}
+
+void status_marks_changed()
+{
+    if (tells_marks() && marked_lines() != marks_shown)
+        show_download();
 }
 
 void status_saved_partial(const QString &path)
@@ -247,5 +307,6 @@ void status_not_kept(const QString &where)
 void status_opened(const QString &path)
 {
     status_cleared();
-    show(QCoreApplication::translate("Status", "Opened %1").arg(QFileInfo(path).fileName()), false);
+    opened_name = QFileInfo(path).fileName();
+    show_download();
 }

@@ -77,7 +77,7 @@ void save_to_file()
     if (outcome.written && partial)
         saved_while_receiving(path);
     else if (outcome.written)
-        status_saved(line_count(text), path);
+        status_saved(outcome.records, outcome.lines_without_row, path);
     if (outcome.failure.english.isEmpty())
         return;
     // Standard error alone is never seen by the user of a windowed program,

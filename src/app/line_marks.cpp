@@ -1,0 +1,250 @@
+#include "app/line_marks.h"
+#include "app/text_area.h"
+#include "export/line_checks.h"
+#include "export/save_failure.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStringList>
+#include <QTextBlockUserData>
+#include <QTextDocument>
+
+#include <vector>
+
+namespace {
+
+struct line_mark;
+
+// The records that share a number, the earliest of them unflagged.
+struct number_group {
+    std::vector<line_mark *> members;
+    line_mark *first = nullptr;  // nullptr while the first has just gone
+};
+
+QPointer<QPlainTextEdit> area;
+QHash<double, number_group> groups;
+std::vector<double> firstless;   // groups whose first went with its block
+qsizetype flagged = 0;
+unsigned generation = 0;         // marks of an earlier area leave the count alone
+void (*listener)() = nullptr;
+
+// The document deletes a block's user data with the block: the mark then
+// leaves its number's group. It runs inside the document's edit, so the group
+// finds its new first only once the edit is over.
+struct line_mark : QTextBlockUserData {
+    QTextBlock block;
+    line_check check;
+    bool repeated = false;
+    std::size_t index = 0;  // in its group's members
+    unsigned made_in = generation;
+
+    bool is_flagged() const { return check.faults || repeated; }
+    ~line_mark() override;
+};
+
+void set_repeated(line_mark *mark, bool repeated)
+{
+    if (mark->repeated == repeated)
+        return;
+    const bool was = mark->is_flagged();
+    mark->repeated = repeated;
+    flagged += qsizetype(mark->is_flagged()) - qsizetype(was);
+}
+
+void leave_group(line_mark *mark)
+{
+    const auto group = groups.find(*mark->check.number);
+    if (group == groups.end())
+        return;
+    std::vector<line_mark *> &members = group->members;
+    if (mark->index >= members.size() || members[mark->index] != mark)
+        return;
+    members[mark->index] = members.back();
+    members[mark->index]->index = mark->index;
+    members.pop_back();
+    if (group->first == mark) {
+        group->first = nullptr;
+        firstless.push_back(*mark->check.number);
+    }
+    set_repeated(mark, false);
+}
+
+line_mark::~line_mark()
+{
+    if (made_in != generation)
+        return;
+    if (is_flagged())
+        --flagged;
+    repeated = false;
+    if (check.number)
+        leave_group(this);
+}
+
+// The earliest member becomes the group's first; the others were repeats
+// already.
+void find_first(number_group &group)
+{
+    line_mark *first = nullptr;
+    int first_line = 0;
+    for (line_mark *member : group.members) {
+        const int line = member->block.blockNumber();
+        if (!first || line < first_line) {
+            first = member;
+            first_line = line;
+        }
+    }
+    group.first = first;
+    if (first)
+        set_repeated(first, false);
+}
+
+void settle_firstless()
+{
+    for (double number : firstless) {
+        const auto group = groups.find(number);
+        if (group == groups.end() || group->first)
+            continue;
+        if (group->members.empty())
+            groups.erase(group);
+        else
+            find_first(*group);
+    }
+    firstless.clear();
+}
+
+void join_group(line_mark *mark)
+{
+    number_group &group = groups[*mark->check.number];
+    if (!group.first && !group.members.empty())
+        find_first(group);
+    mark->index = group.members.size();
+    group.members.push_back(mark);
+    if (!group.first) {
+        group.first = mark;
+        return;
+    }
+    if (mark->block.blockNumber() < group.first->block.blockNumber()) {
+        set_repeated(group.first, true);
+        group.first = mark;
+        return;
+    }
+    set_repeated(mark, true);
+}
+
+void check_block(const QTextBlock &block)
+{
+    auto *mark = static_cast<line_mark *>(block.userData());
+    const line_check check = check_line(block_text(block), !block.previous().isValid());
+    if (!mark || mark->made_in != generation) {
+        if (!mark && !check.faults && !check.number)
+            return;  // a blank line: nothing to keep
+        mark = new line_mark;
+        QTextBlock(block).setUserData(mark);  // deletes a mark of an earlier area
+    }
+    mark->block = block;
+    const std::optional<double> old_number = mark->check.number;
+    if (old_number != check.number && old_number) {
+        leave_group(mark);
+        settle_firstless();
+    }
+    const bool was = mark->is_flagged();
+    mark->check = check;
+    flagged += qsizetype(mark->is_flagged()) - qsizetype(was);
+    if (check.number && old_number != check.number)
+        join_group(mark);
+}
+
+void recheck(int position, int added)
+{
+    QTextDocument *document = area->document();
+    settle_firstless();
+    // Qt may count the document's last line break among the added characters.
+    const int end = std::min(position + added, document->characterCount() - 1);
+    const QTextBlock last = document->findBlock(end);
+    for (QTextBlock block = document->findBlock(position); block.isValid(); block = block.next()) {
+        check_block(block);
+        if (block == last)
+            break;
+    }
+    settle_firstless();
+    if (listener)
+        listener();
+}
+
+line_mark *mark_of(const QTextBlock &block)
+{
+    return block.isValid() ? static_cast<line_mark *>(block.userData()) : nullptr;
+}
+
+} // namespace
+
+void marks_attach(QPlainTextEdit *text_area)
+{
+    if (area)
+        QObject::disconnect(area->document(), &QTextDocument::contentsChange, area, nullptr);
+    ++generation;
+    groups.clear();
+    firstless.clear();
+    flagged = 0;
+    area = text_area;
+    QObject::connect(area->document(), &QTextDocument::contentsChange, area,
+                     [](int position, int, int added) { recheck(position, added); });
+    recheck(0, area->document()->characterCount());
+}
+
+void marks_use_change_listener(void (*change_listener)()) { listener = change_listener; }
+
+bool line_marked(const QTextBlock &block)
+{
+    const line_mark *mark = mark_of(block);
+    return mark && mark->is_flagged();
+}
+
+QString line_mark_reasons(const QTextBlock &block)
+{
+    const line_mark *mark = mark_of(block);
+    if (!mark || !mark->is_flagged())
+        return {};
+    line_check shown = mark->check;
+    int first_line = -1;
+    if (mark->repeated) {
+        shown.faults |= repeated_number;
+        first_line = groups.value(*mark->check.number).first->block.blockNumber();
+    }
+    return fault_reasons(shown, first_line);
+}
+
+qsizetype marked_lines() { return flagged; }
+
+QString first_marked_lines(int at_most)
+{
+    QStringList listed;
+    if (!area)
+        return {};
+    for (QTextBlock block = area->document()->firstBlock(); block.isValid() && listed.size() < at_most;
+         block = block.next()) {
+        if (line_marked(block))
+            listed << QCoreApplication::translate("Checks", "Line %1: %2")
+                          .arg(count(block.blockNumber() + 1), line_mark_reasons(block).replace(u'\n', QStringLiteral("; ")));
+    }
+    return listed.join(u'\n');
+}
+
+QTextBlock next_marked(const QTextBlock &from, bool forward)
+{
+    if (!area || flagged == 0)
+        return {};
+    const QTextDocument *document = area->document();
+    QTextBlock block = from;
+    // At most once round the text, ending on `from` itself when it is the only one.
+    for (int steps = document->blockCount(); steps > 0; --steps) {
+        block = forward ? block.next() : block.previous();
+        if (!block.isValid())
+            block = forward ? document->firstBlock() : document->lastBlock();
+        if (line_marked(block))
+            return block;
+    }
+    return {};
+}

@@ -1,0 +1,67 @@
+#include "export/cells_html.h"
+
+#include "export/sheet_rows.h"
+
+#include <QLocale>
+#include <QStringTokenizer>
+
+namespace {
+
+// Both spreadsheets take a cell's value from an attribute before its text:
+// LibreOffice from sdval (with the General format, sdnum), Excel from x:num.
+// The text is the same number, in the C locale's digits.
+void number_cell(QString &html, double value, const char *align)
+{
+    const QString number = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    html += QStringLiteral("<td align=%1 sdval=\"%2\" sdnum=\"1033;0;General\" x:num=\"%2\">%2</td>")
+                .arg(QLatin1String(align), number);
+}
+
+// Text stays text in both, even one that looks like a number: LibreOffice
+// by the text format "@", Excel by x:str and its own number format.
+void text_cell(QString &html, QStringView text)
+{
+    html += QStringLiteral("<td align=center sdnum=\"1033;0;@\" x:str style=\"mso-number-format:'\\@'\">");
+    html += text.toString().toHtmlEscaped();
+    html += QStringLiteral("</td>");
+}
+
+void record_cells(QString &html, const line_cells &cells)
+{
+    static const char *const align[3] = {"center", "right", "right"};
+    const int readable = cells.kind == line_cells::record ? 3 : cells.bad_column;
+    for (int column = 0; column < 3; ++column) {
+        if (column < readable)
+            number_cell(html, cells.values[column], align[column]);
+        else
+            text_cell(html, cells.fields[column]);
+    }
+}
+
+} // namespace
+
+QString cells_html(const QString &text)
+{
+    QString html = QStringLiteral(
+        "<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><head><meta charset=\"utf-8\"></head>"
+        "<body><table>\n");
+    html.reserve(text.size() * 6 + html.size());
+    bool title_line = true;
+    for (QStringView line : QStringTokenizer{QStringView(text), u'\n'}) {
+        html += QStringLiteral("<tr>");
+        if (title_line) {
+            QStringView titles[3];
+            const bool given = titles_of_line(line, titles);
+            for (int column = 0; column < 3; ++column)
+                text_cell(html, given ? titles[column] : default_titles[column]);
+            title_line = false;
+        } else {
+            const line_cells cells = cells_of_line(line);
+            if (cells.kind != line_cells::no_row)
+                record_cells(html, cells);
+        }
+        html += QStringLiteral("</tr>\n");
+    }
+    html += QStringLiteral("</table></body></html>\n");
+    return html;
+}
