@@ -288,10 +288,12 @@ void status_marks_changed()
 
 void status_saved_partial(const QString &path)
 {
+    const QString name = QFileInfo(path).fileName();
+    linked_file = path;
     show_message(QCoreApplication::translate("Status",
                                              "Saved %1 while the download was still running — later lines are missing")
-                     .arg(QFileInfo(path).fileName()),
-                 true);
+                     .arg(name),
+                 true, name);
 }
 
 void status_save_failed(const QString &reason)

@@ -67,7 +67,7 @@ std::vector<flagged_line> check_text(QStringView text)
 
 QString fault_reasons(const line_check &check, int first_with_number)
 {
-    const auto tr = [](const char *text) { return QCoreApplication::translate("Checks", text); };
+    const auto translated = [](const char *text) { return QCoreApplication::translate("Checks", text); };
     static const char *const refused_field[3] = {
         QT_TRANSLATE_NOOP("Checks", "Save stops here: the record number does not read as a whole number"),
         QT_TRANSLATE_NOOP("Checks", "Save stops here: the height does not read as a number"),
@@ -75,19 +75,19 @@ QString fault_reasons(const line_check &check, int first_with_number)
     };
     QStringList reasons;
     if (check.faults & record_as_title)
-        reasons << tr(QT_TRANSLATE_NOOP("Checks", "A record in the title line: the text has no title line, so this "
+        reasons << translated(QT_TRANSLATE_NOOP("Checks", "A record in the title line: the text has no title line, so this "
                                                   "record would become the column titles"));
     if (check.faults & stops_save)
         reasons << (check.bad_column < 0
-                        ? tr(QT_TRANSLATE_NOOP("Checks", "Save stops here: a title is longer than a cell holds"))
-                        : tr(refused_field[check.bad_column]));
+                        ? translated(QT_TRANSLATE_NOOP("Checks", "Save stops here: a title is longer than a cell holds"))
+                        : translated(refused_field[check.bad_column]));
     if (check.faults & gives_no_row)
-        reasons << tr(QT_TRANSLATE_NOOP("Checks", "Gives no row: %1 fields, where a record has 3"))
+        reasons << translated(QT_TRANSLATE_NOOP("Checks", "Gives no row: %1 fields, where a record has 3"))
                        .arg(count(check.field_count));
     if (check.faults & undecodable)
-        reasons << tr(QT_TRANSLATE_NOOP("Checks", "Holds bytes that are not GB2312 (shown as �)"));
+        reasons << translated(QT_TRANSLATE_NOOP("Checks", "Holds bytes that are not GB2312 (shown as �)"));
     if (check.faults & repeated_number)
-        reasons << tr(QT_TRANSLATE_NOOP("Checks", "Record number %1 again: line %2 has it too"))
+        reasons << translated(QT_TRANSLATE_NOOP("Checks", "Record number %1 again: line %2 has it too"))
                        .arg(QString::number(check.number.value_or(0), 'g', QLocale::FloatingPointShortest), count(first_with_number + 1));
     return reasons.join(u'\n');
 }

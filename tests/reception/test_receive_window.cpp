@@ -277,7 +277,7 @@ private slots:
         QTest::newRow("running, cancelled") << true << false << QString();
         QTest::newRow("running, saved so far")
             << true << true << "Saved partial.xls while the download was still running — later lines are missing";
-        QTest::newRow("over") << false << false << "Saved 201 lines to partial.xls";
+        QTest::newRow("over") << false << false << "Saved 200 records to partial.xls";
     }
 
     // A Save while the instrument still sends asks first, with Cancel the
@@ -313,7 +313,7 @@ private slots:
         save_use_receiving_question(nullptr);
         QCOMPARE(asked, running ? qsizetype(201) : qsizetype(-1));
         QCOMPARE(QFile::exists(path), !running || agreed);
-        const QString shown = w.status->toolTip().isEmpty() ? w.status->text() : w.status->toolTip();
+        const QString shown = w.status->toolTip().isEmpty() ? shown_text(w.status) : w.status->toolTip();
         if (status.isEmpty())
             QVERIFY2(!shown.startsWith("Saved"), qPrintable(shown));
         else
