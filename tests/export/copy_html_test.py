@@ -25,6 +25,14 @@ TEXTS = {
 }
 
 
+def comparable(cells):
+    """Calc's HTML import drops the white space at the ends of a cell's text
+    (the .xls keeps it), and Calc writes 15 significant digits into an .xlsx:
+    texts compare trimmed, numbers to 14 digits."""
+    return {at: (kind, value.strip() if kind == 'text' else float('%.14g' % value))
+            for at, (kind, value) in cells.items()}
+
+
 def xls_cells(path):
     sheet = xlrd.open_workbook(path).sheet_by_index(0)
     cells = {}
@@ -75,7 +83,8 @@ def main(html_from_text, save_from_text):
             if not os.path.exists(pasted_path):
                 failures.append('%s: LibreOffice made no .xlsx' % name)
                 continue
-            saved, pasted = xls_cells(os.path.join(tmp, name + '.xls')), xlsx_cells(pasted_path)
+            saved = comparable(xls_cells(os.path.join(tmp, name + '.xls')))
+            pasted = comparable(xlsx_cells(pasted_path))
             if saved != pasted:
                 failures.append('%s:\n  .xls   %s\n  pasted %s' % (name, sorted(saved.items()), sorted(pasted.items())))
     for failure in failures:
