@@ -29,9 +29,8 @@ void text_cell(QString &html, QStringView text)
 void record_cells(QString &html, const line_cells &cells)
 {
     static const char *const align[3] = {"center", "right", "right"};
-    const int readable = cells.kind == line_cells::record ? 3 : cells.bad_column;
     for (int column = 0; column < 3; ++column) {
-        if (column < readable)
+        if (cells.read[column])
             number_cell(html, cells.values[column], align[column]);
         else
             text_cell(html, cells.fields[column]);

@@ -80,17 +80,17 @@ line_cells cells_of_line(QStringView line)
         return cells;
     }
     cells.field_count = 3;
-    for (int column = 0; column < 3; ++column) {
+    cells.kind = line_cells::record;
+    for (int column = 2; column >= 0; --column) {
         const std::optional<double> value =
             column == 0 ? read_whole_number(cells.fields[column]) : read_decimal(cells.fields[column]);
+        cells.read[column] = value.has_value();
+        cells.values[column] = value.value_or(0);
         if (!value) {
             cells.kind = line_cells::unreadable;
             cells.bad_column = column;
-            return cells;
         }
-        cells.values[column] = *value;
     }
-    cells.kind = line_cells::record;
     return cells;
 }
 

@@ -34,7 +34,8 @@ struct line_cells {
     enum kind_t { no_row, record, unreadable } kind = no_row;
     int field_count = 1;     // the pieces the line's commas cut it into
     int bad_column = -1;     // of an unreadable line: the first field its rule refuses
-    double values[3] = {};   // of the fields that read, up to the bad column
+    bool read[3] = {};       // which fields read as numbers
+    double values[3] = {};   // of the fields that read
     QStringView fields[3];   // of a line of three fields
 };
 line_cells cells_of_line(QStringView line);

@@ -292,7 +292,8 @@ private slots:
         QVERIFY(html.contains("x:str style=\"mso-number-format:'\\@'\">D(m)</td></tr>"));  // the CR stays out
         QVERIFY(html.contains("x:num=\"20\">20</td></tr>"));
         QVERIFY(html.contains("<tr></tr>\n<tr></tr>\n<tr><td align=center sdval=\"2\""));
-        QVERIFY(html.contains(">y</td>"));
+        // Of a line that stops Save, the fields that read are numbers still.
+        QVERIFY(html.contains(QRegularExpression(">2</td><td align=center [^>]*x:str[^>]*>y</td><td align=right [^>]*x:num=\"20\">20</td></tr>\n</table>")));
 
         // A selection is plain text only.
         w.T->selectAll();

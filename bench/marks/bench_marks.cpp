@@ -1,0 +1,139 @@
+// Measures the marks in the real window: an edit in a 65,535-line text,
+// re-checked and repainted; Open of a 16 MB text and the checking of it
+// alone; Copy of 65,535 records, plain text alone (as Copy was) and with the
+// HTML table. Run by run.sh; standard output is Copy's echo, the figures go
+// to standard error.
+#include "app/line_marks.h"
+#include "app/main_window.h"
+#include "app/open_text.h"
+#include "export/cells_html.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTextBlock>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+QPlainTextEdit *area() { return main_window()->findChild<QPlainTextEdit *>("T"); }
+
+double ms_of(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+struct spread {
+    double median, p99, max;
+};
+
+spread spread_of(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 99 / 100)], times.back()};
+}
+
+// Title and `records` lines; every `flag_every`-th record a line that gives no
+// row, or with `same_number` every record the number 1.
+QString text_of(int records, int flag_every, bool same_number = false)
+{
+    QString text = QStringLiteral("No.,H(m),D(m)\n");
+    for (int i = 1; i <= records; ++i) {
+        if (flag_every && i % flag_every == 0)
+            text += QStringLiteral("%1,1.234\n").arg(i);
+        else
+            text += QStringLiteral("%1,%2.%3,%4.5\n").arg(same_number ? 1 : i).arg(i % 97).arg(i % 1000, 3, 10, QChar('0')).arg(i % 500);
+    }
+    return text;
+}
+
+// One character typed into line `line` and taken out again, `rounds` times:
+// each edit re-checks its line and the window repaints what changed.
+void edits(const char *name, const QString &text, int line, int rounds = 200)
+{
+    QPlainTextEdit *T = area();
+    T->setPlainText(text);
+    T->viewport()->repaint();
+    std::vector<double> checked, painted;
+    for (int i = 0; i < rounds; ++i) {
+        QTextCursor cursor(T->document()->findBlockByNumber(line));
+        double check = ms_of([&] { cursor.insertText(i % 2 ? QStringLiteral("9") : QStringLiteral(",")); });
+        double paint = ms_of([&] { T->viewport()->repaint(); });
+        checked.push_back(check);
+        painted.push_back(check + paint);
+        QTextCursor back(T->document()->findBlockByNumber(line));
+        back.deleteChar();
+        T->viewport()->repaint();
+    }
+    const spread c = spread_of(checked), p = spread_of(painted);
+    std::fprintf(stderr, "%-58s edit re-checked: median %.3f ms, p99 %.3f, max %.3f; with repaint: median %.3f, p99 %.3f, max %.3f (%lld marked)\n",
+                 name, c.median, c.p99, c.max, p.median, p.p99, p.max, static_cast<long long>(marked_lines()));
+}
+
+void open_16_mb(const QTemporaryDir &dir)
+{
+    QString text = text_of(0, 0);
+    const QString more = text_of(65535, 10);
+    while (text.size() + more.size() < 16 * 1024 * 1024 - 1024)
+        text += more.sliced(more.indexOf('\n') + 1);
+    const QString path = dir.filePath("16mb.txt");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(text.toUtf8());
+    file.close();
+    QPlainTextEdit *T = area();
+    T->clear();
+    const double opened = ms_of([&] { open_file(T, path); });
+    const double checked = ms_of([&] { marks_attach(T); });
+    std::fprintf(stderr, "Open of %.1f MB, %d lines: %.0f ms in all; checking every line alone: %.0f ms (%lld marked)\n",
+                 double(file.size()) / 1048576, T->document()->blockCount(), opened, checked,
+                 static_cast<long long>(marked_lines()));
+}
+
+void copy_65535()
+{
+    QPlainTextEdit *T = area();
+    T->setPlainText(text_of(65535, 10));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    std::vector<double> plain, both, html_only;
+    for (int i = 0; i < 10; ++i) {
+        plain.push_back(ms_of([&] {
+            auto *data = new QMimeData;
+            data->setText(text_whole());
+            clipboard->setMimeData(data);
+        }));
+        html_only.push_back(ms_of([&] { (void)cells_html(text_whole()); }));
+        both.push_back(ms_of([&] { text_copy(); }));
+    }
+    std::fprintf(stderr, "Copy of 65,535 records: plain text alone (as before) median %.1f ms; the HTML table alone %.1f ms; "
+                 "Copy with both (and its echo) median %.1f ms, max %.1f ms\n",
+                 spread_of(plain).median, spread_of(html_only).median, spread_of(both).median, spread_of(both).max);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    main_window_build();
+    QTemporaryDir dir;
+    edits("65,535 records, every tenth marked, a marked line's", text_of(65535, 10), 30000);
+    edits("65,535 records, every tenth marked, a clean line's", text_of(65535, 10), 30001);
+    edits("65,535 records all numbered 1 (65,534 marked), the first's", text_of(65535, 0, true), 1);
+    edits("65,535 records all numbered 1, the middle one's", text_of(65535, 0, true), 32768);
+    open_16_mb(dir);
+    copy_65535();
+    main_window_destroy();
+    return 0;
+}
