@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -64,6 +65,9 @@ void edits(const char *name, const QString &text, int line, int rounds = 200)
 {
     QPlainTextEdit *T = area();
     T->setPlainText(text);
+    // The edited line in view, so that the repaint draws its mark.
+    T->setTextCursor(QTextCursor(T->document()->findBlockByNumber(line)));
+    T->centerCursor();
     T->viewport()->repaint();
     std::vector<double> checked, painted;
     for (int i = 0; i < rounds; ++i) {
@@ -93,11 +97,16 @@ void open_16_mb(const QTemporaryDir &dir)
     file.write(text.toUtf8());
     file.close();
     QPlainTextEdit *T = area();
+    // Without the checks first: they follow another text area meanwhile.
+    QPlainTextEdit elsewhere;
+    marks_attach(&elsewhere);
     T->clear();
+    const double unchecked = ms_of([&] { open_file(T, path); });
+    T->clear();
+    marks_attach(T);
     const double opened = ms_of([&] { open_file(T, path); });
-    const double checked = ms_of([&] { marks_attach(T); });
-    std::fprintf(stderr, "Open of %.1f MB, %d lines: %.0f ms in all; checking every line alone: %.0f ms (%lld marked)\n",
-                 double(file.size()) / 1048576, T->document()->blockCount(), opened, checked,
+    std::fprintf(stderr, "Open of %.1f MB, %d lines: %.0f ms without the checks, %.0f ms with them (%lld marked)\n",
+                 double(file.size()) / 1048576, T->document()->blockCount(), unchecked, opened,
                  static_cast<long long>(marked_lines()));
 }
 
@@ -127,6 +136,11 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     main_window_build();
+    // Shown, so that a repaint draws.
+    QElapsedTimer shown;
+    shown.start();
+    while (!main_window()->windowHandle()->isExposed() && shown.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QTemporaryDir dir;
     edits("65,535 records, every tenth marked, a marked line's", text_of(65535, 10), 30000);
     edits("65,535 records, every tenth marked, a clean line's", text_of(65535, 10), 30001);

@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTextBlockUserData>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QVarLengthArray>
 
 #include <vector>
 
@@ -19,7 +21,7 @@ struct line_mark;
 
 // The records that share a number, the earliest of them unflagged.
 struct number_group {
-    std::vector<line_mark *> members;
+    QVarLengthArray<line_mark *, 1> members;  // most numbers are one record's
     line_mark *first = nullptr;  // nullptr while the first has just gone
 };
 
@@ -28,6 +30,10 @@ QHash<double, number_group> groups;
 std::vector<double> firstless;   // groups whose first went with its block
 qsizetype flagged = 0;
 unsigned generation = 0;         // marks of an earlier area leave the count alone
+// Each re-check walks its lines in order: a mark checked in the walk under
+// way is earlier than the line at hand, whose number then repeats it.
+unsigned walk = 0;
+int walk_start = 0;              // position of the walk's first line
 void (*listener)() = nullptr;
 
 // The document deletes a block's user data with the block: the mark then
@@ -37,8 +43,9 @@ struct line_mark : QTextBlockUserData {
     QTextBlock block;
     line_check check;
     bool repeated = false;
-    std::size_t index = 0;  // in its group's members
+    qsizetype index = 0;  // in its group's members
     unsigned made_in = generation;
+    unsigned checked_in = 0;  // the walk that checked it last
 
     bool is_flagged() const { return check.faults || repeated; }
     ~line_mark() override;
@@ -58,7 +65,7 @@ void leave_group(line_mark *mark)
     const auto group = groups.find(*mark->check.number);
     if (group == groups.end())
         return;
-    std::vector<line_mark *> &members = group->members;
+    auto &members = group->members;
     if (mark->index >= members.size() || members[mark->index] != mark)
         return;
     members[mark->index] = members.back();
@@ -82,25 +89,30 @@ line_mark::~line_mark()
         leave_group(this);
 }
 
-// The earliest member becomes the group's first; the others were repeats
-// already.
-void find_first(number_group &group)
+bool member_of(const number_group &group, const line_mark *mark)
+{
+    return mark && mark->made_in == generation && mark->index < group.members.size() &&
+           group.members[mark->index] == mark;
+}
+
+// The earliest member becomes the group's first (the others were repeats
+// already). No member comes before `from`: the first that went was there or
+// later. Walking the lines costs less than asking every member for its line
+// number when a number repeats thousands of times.
+void find_first(number_group &group, QTextBlock from)
 {
     line_mark *first = nullptr;
-    int first_line = 0;
-    for (line_mark *member : group.members) {
-        const int line = member->block.blockNumber();
-        if (!first || line < first_line) {
-            first = member;
-            first_line = line;
-        }
+    for (QTextBlock block = from; block.isValid() && !first; block = block.next()) {
+        auto *mark = static_cast<line_mark *>(block.userData());
+        if (member_of(group, mark))
+            first = mark;
     }
     group.first = first;
     if (first)
         set_repeated(first, false);
 }
 
-void settle_firstless()
+void settle_firstless(const QTextBlock &from)
 {
     for (double number : firstless) {
         const auto group = groups.find(number);
@@ -109,23 +121,27 @@ void settle_firstless()
         if (group->members.empty())
             groups.erase(group);
         else
-            find_first(*group);
+            find_first(*group, from);
     }
     firstless.clear();
+}
+
+// Whether `mark`, in the walk at its line, comes before the walk's line.
+bool before_walk_line(const line_mark *mark)
+{
+    return mark->checked_in == walk || mark->block.position() < walk_start;
 }
 
 void join_group(line_mark *mark)
 {
     number_group &group = groups[*mark->check.number];
-    if (!group.first && !group.members.empty())
-        find_first(group);
     mark->index = group.members.size();
     group.members.push_back(mark);
     if (!group.first) {
         group.first = mark;
         return;
     }
-    if (mark->block.blockNumber() < group.first->block.blockNumber()) {
+    if (!before_walk_line(group.first)) {
         set_repeated(group.first, true);
         group.first = mark;
         return;
@@ -133,10 +149,10 @@ void join_group(line_mark *mark)
     set_repeated(mark, true);
 }
 
-void check_block(const QTextBlock &block)
+void check_block(const QTextBlock &block, QStringView text, bool title_line)
 {
     auto *mark = static_cast<line_mark *>(block.userData());
-    const line_check check = check_line(block_text(block), !block.previous().isValid());
+    const line_check check = check_line(text, title_line);
     if (!mark || mark->made_in != generation) {
         if (!mark && !check.faults && !check.number)
             return;  // a blank line: nothing to keep
@@ -144,10 +160,11 @@ void check_block(const QTextBlock &block)
         QTextBlock(block).setUserData(mark);  // deletes a mark of an earlier area
     }
     mark->block = block;
+    mark->checked_in = walk;
     const std::optional<double> old_number = mark->check.number;
     if (old_number != check.number && old_number) {
         leave_group(mark);
-        settle_firstless();
+        settle_firstless(block);
     }
     const bool was = mark->is_flagged();
     mark->check = check;
@@ -159,16 +176,38 @@ void check_block(const QTextBlock &block)
 void recheck(int position, int added)
 {
     QTextDocument *document = area->document();
-    settle_firstless();
+    const QTextBlock first = document->findBlock(position);
+    settle_firstless(first);
+    ++walk;
+    walk_start = first.position();
     // Qt may count the document's last line break among the added characters.
     const int end = std::min(position + added, document->characterCount() - 1);
     const QTextBlock last = document->findBlock(end);
-    for (QTextBlock block = document->findBlock(position); block.isValid(); block = block.next()) {
-        check_block(block);
+    // A block's own text costs two searches of the document; many lines'
+    // text is taken in one piece and cut at the line breaks.
+    const bool many = end - position > 4096;
+    QString lines;
+    if (many) {
+        QTextCursor range(document);
+        range.setPosition(first.position());
+        range.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+        lines = range.selectedText();
+    }
+    qsizetype at = 0;
+    const QTextBlock top = document->firstBlock();
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        QStringView text = many ? QStringView(lines).sliced(at, block.length() - 1) : QStringView();
+        at += block.length();
+        QString own;  // of a line with carriage returns, or of few lines
+        if (!many || text.contains(CR_STAND_IN)) {
+            own = block_text(block);
+            text = own;
+        }
+        check_block(block, text, block == top);
         if (block == last)
             break;
     }
-    settle_firstless();
+    settle_firstless(first);
     if (listener)
         listener();
 }
