@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -33,6 +34,17 @@ double ms_of(const std::function<void()> &work)
     timer.start();
     work();
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// CPU time of this (the GUI) thread, which other programs on the machine
+// do not lengthen as they do wall time.
+double cpu_ms_of(const std::function<void()> &work)
+{
+    timespec before{}, after{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    work();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    return double(after.tv_sec - before.tv_sec) * 1e3 + double(after.tv_nsec - before.tv_nsec) / 1e6;
 }
 
 struct spread {
@@ -110,6 +122,34 @@ void open_16_mb(const QTemporaryDir &dir)
                  static_cast<long long>(marked_lines()));
 }
 
+// A burst's work on the GUI thread without the serial link: 65,536 lines
+// appended 256 at a time, as the window takes them from the receive loop.
+void appends(const char *name, const QString &text)
+{
+    const QStringList lines = text.split('\n');
+    QStringList batches;
+    for (qsizetype i = 0; i < lines.size(); i += 256)
+        batches << lines.mid(i, 256).join('\n') + (i + 256 < lines.size() ? "\n" : "");
+    QPlainTextEdit *T = area();
+    const auto run = [&] {
+        text_clear();
+        return cpu_ms_of([&] {
+            for (const QString &batch : batches)
+                text_append(batch);
+        });
+    };
+    QPlainTextEdit elsewhere;
+    std::vector<double> with, without;
+    for (int round = 0; round < 5; ++round) {
+        marks_attach(&elsewhere);
+        without.push_back(run());
+        marks_attach(T);
+        with.push_back(run());
+    }
+    std::fprintf(stderr, "%-58s appended 256 lines at a time: GUI-thread CPU median %.0f ms without the checks, %.0f ms with them\n",
+                 name, spread_of(without).median, spread_of(with).median);
+}
+
 void copy_65535()
 {
     QPlainTextEdit *T = area();
@@ -141,13 +181,24 @@ int main(int argc, char **argv)
     shown.start();
     while (!main_window()->windowHandle()->isExposed() && shown.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // One part alone when named: edit, append, open or copy.
+    const QStringList parts = QCoreApplication::arguments().mid(1);
+    const auto wanted = [&parts](const char *part) { return parts.isEmpty() || parts.contains(part); };
     QTemporaryDir dir;
-    edits("65,535 records, every tenth marked, a marked line's", text_of(65535, 10), 30000);
-    edits("65,535 records, every tenth marked, a clean line's", text_of(65535, 10), 30001);
-    edits("65,535 records all numbered 1 (65,534 marked), the first's", text_of(65535, 0, true), 1);
-    edits("65,535 records all numbered 1, the middle one's", text_of(65535, 0, true), 32768);
-    open_16_mb(dir);
-    copy_65535();
+    if (wanted("edit")) {
+        edits("65,535 records, every tenth marked, a marked line's", text_of(65535, 10), 30000);
+        edits("65,535 records, every tenth marked, a clean line's", text_of(65535, 10), 30001);
+        edits("65,535 records all numbered 1 (65,534 marked), the first's", text_of(65535, 0, true), 1);
+        edits("65,535 records all numbered 1, the middle one's", text_of(65535, 0, true), 32768);
+    }
+    if (wanted("append")) {
+        appends("65,536 lines, every tenth record marked", text_of(65535, 10));
+        appends("65,536 lines, none marked", text_of(65535, 0));
+    }
+    if (wanted("open"))
+        open_16_mb(dir);
+    if (wanted("copy"))
+        copy_65535();
     main_window_destroy();
     return 0;
 }

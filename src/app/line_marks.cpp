@@ -11,7 +11,6 @@
 #include <QTextBlockUserData>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QVarLengthArray>
 
 #include <vector>
 
@@ -19,10 +18,12 @@ namespace {
 
 struct line_mark;
 
-// The records that share a number, the earliest of them unflagged.
+// The records that share a number, the earliest of them unflagged. Its
+// members are the marks that say they are (line_mark::grouped): the table
+// holds a few words per number, as small as a full memory's needs to be.
 struct number_group {
-    QVarLengthArray<line_mark *, 1> members;  // most numbers are one record's
     line_mark *first = nullptr;  // nullptr while the first has just gone
+    qsizetype members = 0;
 };
 
 QPointer<QPlainTextEdit> area;
@@ -43,7 +44,7 @@ struct line_mark : QTextBlockUserData {
     QTextBlock block;
     line_check check;
     bool repeated = false;
-    qsizetype index = 0;  // in its group's members
+    bool grouped = false;  // a member of the group of its number
     unsigned made_in = generation;
     unsigned checked_in = 0;  // the walk that checked it last
 
@@ -62,20 +63,19 @@ void set_repeated(line_mark *mark, bool repeated)
 
 void leave_group(line_mark *mark)
 {
-    const auto group = groups.find(*mark->check.number);
+    const auto group = mark->grouped ? groups.find(*mark->check.number) : groups.end();
     if (group == groups.end())
         return;
-    auto &members = group->members;
-    if (mark->index >= members.size() || members[mark->index] != mark)
+    mark->grouped = false;
+    set_repeated(mark, false);
+    if (--group->members == 0) {
+        groups.erase(group);
         return;
-    members[mark->index] = members.back();
-    members[mark->index]->index = mark->index;
-    members.pop_back();
+    }
     if (group->first == mark) {
         group->first = nullptr;
         firstless.push_back(*mark->check.number);
     }
-    set_repeated(mark, false);
 }
 
 line_mark::~line_mark()
@@ -89,22 +89,21 @@ line_mark::~line_mark()
         leave_group(this);
 }
 
-bool member_of(const number_group &group, const line_mark *mark)
+bool member_of(double number, const line_mark *mark)
 {
-    return mark && mark->made_in == generation && mark->index < group.members.size() &&
-           group.members[mark->index] == mark;
+    return mark && mark->made_in == generation && mark->grouped && *mark->check.number == number;
 }
 
 // The earliest member becomes the group's first (the others were repeats
 // already). No member comes before `from`: the first that went was there or
 // later. Walking the lines costs less than asking every member for its line
 // number when a number repeats thousands of times.
-void find_first(number_group &group, QTextBlock from)
+void find_first(number_group &group, double number, QTextBlock from)
 {
     line_mark *first = nullptr;
     for (QTextBlock block = from; block.isValid() && !first; block = block.next()) {
         auto *mark = static_cast<line_mark *>(block.userData());
-        if (member_of(group, mark))
+        if (member_of(number, mark))
             first = mark;
     }
     group.first = first;
@@ -116,12 +115,8 @@ void settle_firstless(const QTextBlock &from)
 {
     for (double number : firstless) {
         const auto group = groups.find(number);
-        if (group == groups.end() || group->first)
-            continue;
-        if (group->members.empty())
-            groups.erase(group);
-        else
-            find_first(*group, from);
+        if (group != groups.end() && !group->first)
+            find_first(*group, number, from);
     }
     firstless.clear();
 }
@@ -135,8 +130,8 @@ bool before_walk_line(const line_mark *mark)
 void join_group(line_mark *mark)
 {
     number_group &group = groups[*mark->check.number];
-    mark->index = group.members.size();
-    group.members.push_back(mark);
+    ++group.members;
+    mark->grouped = true;
     if (!group.first) {
         group.first = mark;
         return;
@@ -183,9 +178,9 @@ void recheck(int position, int added)
     // Qt may count the document's last line break among the added characters.
     const int end = std::min(position + added, document->characterCount() - 1);
     const QTextBlock last = document->findBlock(end);
-    // A block's own text costs two searches of the document; many lines'
-    // text is taken in one piece and cut at the line breaks.
-    const bool many = end - position > 4096;
+    // A block's own text costs two searches of the document; the text of
+    // more lines is taken in one piece and cut at the line breaks.
+    const bool many = first != last;
     QString lines;
     if (many) {
         QTextCursor range(document);
@@ -214,7 +209,8 @@ void recheck(int position, int added)
 
 line_mark *mark_of(const QTextBlock &block)
 {
-    return block.isValid() ? static_cast<line_mark *>(block.userData()) : nullptr;
+    auto *mark = block.isValid() ? static_cast<line_mark *>(block.userData()) : nullptr;
+    return mark && mark->made_in == generation ? mark : nullptr;
 }
 
 } // namespace
@@ -225,6 +221,9 @@ void marks_attach(QPlainTextEdit *text_area)
         QObject::disconnect(area->document(), &QTextDocument::contentsChange, area, nullptr);
     ++generation;
     groups.clear();
+    // Room for a full instrument memory's numbers from the start: growing the
+    // table while a download comes would move every number a dozen times.
+    groups.reserve(65536);
     firstless.clear();
     flagged = 0;
     area = text_area;
@@ -250,7 +249,8 @@ QString line_mark_reasons(const QTextBlock &block)
     int first_line = -1;
     if (mark->repeated) {
         shown.faults |= repeated_number;
-        first_line = groups.value(*mark->check.number).first->block.blockNumber();
+        const line_mark *first = groups.value(*mark->check.number).first;
+        first_line = first ? first->block.blockNumber() : -1;
     }
     return fault_reasons(shown, first_line);
 }
