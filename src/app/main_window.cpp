@@ -2,6 +2,7 @@
 #include "app/command_when_quiet.h"
 #include "app/line_marks.h"
 #include "app/locale_labels.h"
+#include "app/port_watch.h"
 #include "app/root_window.h"
 #include "app/standard_streams.h"
 #include "app/status_line.h"
@@ -223,6 +224,7 @@ void main_window_build()
 
 void main_window_destroy()
 {
+    port_watch_stop();
     reception_stop();
     text_feed_detach();
     delete root;
@@ -247,6 +249,7 @@ int app_main(int argc, char **argv)
         main_window_destroy();
         return 1;
     }
+    port_watch_start(root);
     const int status = application.exec();
     main_window_destroy();
     return status;

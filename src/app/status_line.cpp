@@ -221,6 +221,8 @@ void status_earlier_answer()
 
 bool status_download_running() { return download_running(); }
 
+bool status_connection_lost() { return download == Download::lost; }
+
 qsizetype status_lines_so_far() { return lines; }
 
 void status_lines_received(qsizetype count)
@@ -304,6 +306,18 @@ void status_save_failed(const QString &reason)
 void status_not_kept(const QString &where)
 {
     show_message(QCoreApplication::translate("Status", "Download not kept: %1 cannot be written").arg(where), true);
+}
+
+void status_port_news(const QString &text, bool failure, const QString &tooltip)
+{
+    if (download_running())
+        return;
+    since_message.invalidate();
+    show(text, failure, tooltip);
+    // The download is over: nothing is left for the ticker to bring back
+    // once a held message has had its time.
+    if (ticker)
+        ticker->stop();
 }
 
 void status_opened(const QString &path)

@@ -24,6 +24,9 @@ void status_command_sent();
 // still come or may come.
 bool status_download_running();
 
+// Whether the last download ended with its port failing ("Connection lost").
+bool status_connection_lost();
+
 // Lines from the instrument since the last Read or Clear.
 qsizetype status_lines_so_far();
 
@@ -59,3 +62,7 @@ void status_not_kept(const QString &where);
 
 // The text area now holds the file at `path` (Open): no download is under way.
 void status_opened(const QString &path);
+
+// A port with the instrument's ids came or went while no download ran (the
+// download's own messages keep the line while one runs).
+void status_port_news(const QString &text, bool failure, const QString &tooltip);

@@ -114,12 +114,36 @@
         <translation>正在 %1 上等待仪器应答……</translation>
     </message>
     <message>
-        <source>(%1 instruments found; reading the first)</source>
-        <translation>（找到 %1 台仪器，正在读取第一台）</translation>
-    </message>
-    <message>
         <source>USB device on %1: %2</source>
         <translation>%1 上的 USB 设备：%2</translation>
+    </message>
+    <message>
+        <source>(%1 instruments found: %2; reading the one plugged in last)</source>
+        <translation>（找到 %1 台仪器：%2，正在读取最后插入的一台）</translation>
+    </message>
+    <message>
+        <source>(%1 instruments found: %2; reading the first)</source>
+        <translation>（找到 %1 台仪器：%2，正在读取第一台）</translation>
+    </message>
+    <message>
+        <source>Instrument connected on %1 — press Read</source>
+        <translation>仪器已连接到 %1：请按“读取记录”</translation>
+    </message>
+    <message>
+        <source>Instrument connected on %1 (%2) — press Read</source>
+        <translation>仪器已连接到 %1（%2）：请按“读取记录”</translation>
+    </message>
+    <message>
+        <source>(%1 instruments found: %2; Read takes %3)</source>
+        <translation>（找到 %1 台仪器：%2，“读取记录”将使用 %3）</translation>
+    </message>
+    <message>
+        <source>Instrument unplugged</source>
+        <translation>仪器已拔出</translation>
+    </message>
+    <message>
+        <source>(still connected: %1; Read takes %2)</source>
+        <translation>（仍在连接：%1，“读取记录”将使用 %2）</translation>
     </message>
 </context>
 <context>
