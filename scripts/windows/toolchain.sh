@@ -17,11 +17,21 @@ QT_SOURCE_PACKAGE=qt6-base/bookworm
 # Debian's security fixes that touch what is built here (the others are for
 # sql, network or packaging, which are not).
 QT_PATCHES=(cve-2023-32763.diff)
+# What the program and its tests never use (widgets, dialogs, image and text
+# formats, IPC): left on, each costs a cold build its compile time.
+QT_UNUSED=(-no-feature-gif -no-feature-imageformat_ppm -no-feature-imageformat_xbm -no-feature-movie
+  -no-feature-pdf -no-feature-textodfwriter -no-feature-textmarkdownreader -no-feature-textmarkdownwriter
+  -no-feature-calendarwidget -no-feature-datetimeedit -no-feature-mdiarea -no-feature-dockwidget
+  -no-feature-toolbox -no-feature-lcdnumber -no-feature-dial -no-feature-splashscreen -no-feature-undoview
+  -no-feature-fontcombobox -no-feature-fontdialog -no-feature-colordialog -no-feature-wizard
+  -no-feature-keysequenceedit -no-feature-commandlinkbutton -no-feature-sharedmemory
+  -no-feature-systemsemaphore)
 QT_CONFIGURE=(-release -static -static-runtime -xplatform win32-g++ -qt-host-path /usr
   -nomake tests -nomake examples -no-opengl -no-feature-vulkan -no-dbus -no-icu -no-openssl
   -no-feature-sql -no-feature-network -no-feature-xml -no-feature-printsupport -no-feature-concurrent
   -no-feature-tabletevent -no-feature-jpeg
-  -qt-zlib -qt-libpng -qt-pcre -qt-freetype -qt-harfbuzz -qt-doubleconversion)
+  -qt-zlib -qt-libpng -qt-pcre -qt-freetype -qt-harfbuzz -qt-doubleconversion
+  "${QT_UNUSED[@]}")
 SERIALPORT_VERSION=0.1.2
 
 _key() { printf '%s\n' "$@" | cat - "$WIN_TOOLCHAIN_FILE" | sha256sum | cut -c1-12; }

@@ -44,7 +44,7 @@ QString not_kept_folder;
 struct {
     bool pending = false;
     QString path;
-    qsizetype lines_then = 0, saved_lines = 0;
+    qsizetype lines_then = 0, records = 0, lines_without_row = 0;
 } partial_save;
 
 constexpr steady::rep never = steady::time_point::min().time_since_epoch().count();
@@ -109,7 +109,7 @@ void withdraw_partial_save_warning()
         return;
     write_standard_error("The download had ended when " + QDir::toNativeSeparators(partial_save.path).toStdString() +
                          " was saved: no line came later, the file is complete\n");
-    status_saved(partial_save.saved_lines, partial_save.path);
+    status_saved(partial_save.records, partial_save.lines_without_row, partial_save.path);
 }
 
 void look()
@@ -122,6 +122,13 @@ void look()
     case DownloadState::waiting_for_quiet:
         if (quiet_to_ask())
             ask();
+        break;
+    case DownloadState::asked:
+        if (download_unanswered()) {
+            redraw();
+            ticker->stop();  // the first line starts it again
+            return;
+        }
         break;
     case DownloadState::receiving:
         if (download_line_quiet() && !holding_partial.load() && text_feed_idle()) {
@@ -164,7 +171,9 @@ DownloadState download_next(DownloadState s, DownloadEvent event)
 
 DownloadState download_state() { return state; }
 
-bool download_running() { return running(state); }
+// Three seconds without an answer: the download is over, though an answer
+// that comes after all still shows as it arrives.
+bool download_running() { return running(state) && !download_unanswered(); }
 
 bool download_unanswered()
 {
@@ -223,6 +232,7 @@ bool download_read()
     // counts for the new one, which it looks at again before the command.
     const bool watched = port_open && !com_lost() && looked_connection.load() == connection;
     com_close();
+    status_new_text();
     lines = 0;
     cleared_midway = false;
     not_kept_folder.clear();
@@ -268,14 +278,15 @@ void download_cleared()
     lines = 0;
     read_failed = false;
     partial_save.pending = false;
+    status_new_text();
     text_feed_cleared();
     on(DownloadEvent::cleared);
     redraw();
 }
 
-void download_saved_while_running(const QString &path, qsizetype saved_lines)
+void download_saved_while_running(const QString &path, qsizetype records, qsizetype lines_without_row)
 {
-    partial_save = {true, path, lines, saved_lines};
+    partial_save = {true, path, lines, records, lines_without_row};
 }
 
 void download_lines_shown(qsizetype count)

@@ -28,7 +28,8 @@ DownloadState download_next(DownloadState state, DownloadEvent event);
 
 // GUI thread.
 DownloadState download_state();
-// The command waits or is sent, and lines still come or may come.
+// The command waits or is sent, and lines still come or may come (a command
+// unanswered for three seconds is over).
 bool download_running();
 // Asked for three seconds without a byte: the instrument may be off.
 bool download_unanswered();
@@ -58,10 +59,11 @@ bool download_read();
 void download_opened();
 // Clear: the text is empty; a running download goes on with its next whole line.
 void download_cleared();
-// Save wrote `path`, `saved_lines` long, while the download ran: should the
-// answer end with no line after it, the file was complete after all, and the
-// status line says so in place of its warning.
-void download_saved_while_running(const QString &path, qsizetype saved_lines);
+// Save wrote `path` (`records` records, `lines_without_row` lines that gave
+// no row) while the download ran: should the answer end with no line after
+// it, the file was complete after all, and the status line says so in place
+// of its warning.
+void download_saved_while_running(const QString &path, qsizetype records, qsizetype lines_without_row);
 // `count` received lines are now in the text area.
 void download_lines_shown(qsizetype count);
 

@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 #include "app/download.h"
+#include "app/line_marks.h"
 #include "app/locale_labels.h"
+#include "app/port_watch.h"
 #include "app/root_window.h"
 #include "app/standard_streams.h"
 #include "app/status_line.h"
@@ -10,6 +12,7 @@
 #include "app/user_edits.h"
 #include "app/window_failure.h"
 #include "com/com.h"
+#include "export/cells_html.h"
 #include "export/save.h"
 #include "icon/icon.h"
 #include "reception/reception.h"
@@ -17,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -151,17 +155,15 @@ QString text_whole() { return T ? whole_text(T->document()) : QString(); }
 
 QWidget *main_window() { return root; }
 
-void addToClipBoard(const QString &text)
-{
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(text);
-}
-
+// The plain text as it stands, and the same lines as the cells of a table,
+// which a spreadsheet pastes as the workbook's rows.
 void text_copy()
 {
     const QString text = text_whole();
-    addToClipBoard(text);
+    auto *data = new QMimeData;
+    data->setText(text);
+    data->setHtml(cells_html(text));
+    QGuiApplication::clipboard()->setMimeData(data);
     const QByteArray echo = text.toUtf8() + '\n';
     write_standard_output(std::string_view(echo.constData(), std::size_t(echo.size())));
     status_copied(line_count(text));
@@ -211,6 +213,9 @@ void main_window_build()
     user_edits_attach(T);
     text_feed_attach(T);
     download_build(root);
+    status_use_marks(marked_lines, first_marked_lines);
+    marks_use_change_listener(status_marks_changed);
+    marks_attach(T);
     T->setFocus();
 
     make_button(QCoreApplication::translate("Window", "Read"), bp + 360, read_data, "button1");
@@ -224,6 +229,7 @@ void main_window_build()
 
 void main_window_destroy()
 {
+    port_watch_stop();
     reception_stop();
     text_feed_detach();
     delete root;
@@ -248,6 +254,7 @@ int app_main(int argc, char **argv)
         main_window_destroy();
         return 1;
     }
+    port_watch_start(root);
     const int status = application.exec();
     main_window_destroy();
     return status;

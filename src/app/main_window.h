@@ -42,5 +42,4 @@ void main_window_destroy();
 void read_data();
 void text_copy();
 void text_clear();
-void addToClipBoard(const QString &text);
 void on_closing();

@@ -56,7 +56,39 @@ QString port_status_text(const PortReport &port)
     if (port.instruments < 2)
         return waiting;
     return waiting + ' ' +
-           QCoreApplication::translate("Port", "(%1 instruments found; reading the first)").arg(port.instruments);
+           (port.newest ? QCoreApplication::translate("Port", "(%1 instruments found: %2; reading the one plugged in last)")
+                        : QCoreApplication::translate("Port", "(%1 instruments found: %2; reading the first)"))
+               .arg(port.instruments)
+               .arg(from(port.names));
+}
+
+QString port_connected_text(const PortReport &port)
+{
+    QStringList usb_names;
+    for (const std::string *text : {&port.product, &port.manufacturer})
+        if (!text->empty())
+            usb_names << from(*text);
+    const QString connected =
+        usb_names.isEmpty()
+            ? QCoreApplication::translate("Port", "Instrument connected on %1 — press Read").arg(from(port.name))
+            : QCoreApplication::translate("Port", "Instrument connected on %1 (%2) — press Read")
+                  .arg(from(port.name), usb_names.join(QStringLiteral(", ")));
+    if (port.instruments < 2)
+        return connected;
+    return connected + ' ' +
+           QCoreApplication::translate("Port", "(%1 instruments found: %2; Read takes %3)")
+               .arg(port.instruments)
+               .arg(from(port.names), from(port.name));
+}
+
+QString port_unplugged_text(const std::string &remaining, const std::string &read_takes)
+{
+    const QString unplugged = QCoreApplication::translate("Port", "Instrument unplugged");
+    if (remaining.empty())
+        return unplugged;
+    return unplugged + ' ' +
+           QCoreApplication::translate("Port", "(still connected: %1; Read takes %2)")
+               .arg(from(remaining), from(read_takes));
 }
 
 QString port_status_tooltip(const PortReport &port)

@@ -3,12 +3,14 @@
 #include "app/port_status.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 
 namespace {
 
@@ -17,14 +19,41 @@ namespace {
 constexpr qint64 message_hold_ms = 3000;
 
 QPointer<QLabel> label;
+QString opened_name;  // of the file Open brought in, while nothing else was said since
+qsizetype marks_shown = -1;  // the count of marked lines on the line, -1 for none
+qsizetype no_marks() { return 0; }
+qsizetype (*marked_lines)() = no_marks;
+QString (*first_marked_lines)(int at_most) = nullptr;
 QElapsedTimer since_message;
-bool opened_shown = false;
 
 QString grouped(qsizetype n)
 {
     QLocale with_separators = QLocale::c();
     with_separators.setNumberOptions(QLocale::DefaultNumberOptions);
     return with_separators.toString(n);
+}
+
+// A finished download or an Open says how many lines need a look, and the
+// tooltip lists the first of them.
+bool tells_marks()
+{
+    return download_state() == DownloadState::ended || download_state() == DownloadState::lost ||
+           !opened_name.isEmpty();
+}
+
+QString marks_suffix()
+{
+    const qsizetype marked = marked_lines();
+    if (!tells_marks() || marked == 0)
+        return {};
+    return QCoreApplication::translate("Status", " — %1 to check (F8)").arg(grouped(marked));
+}
+
+QString marks_tooltip()
+{
+    if (!tells_marks() || marked_lines() == 0 || !first_marked_lines)
+        return {};
+    return first_marked_lines(20);
 }
 
 QString receiving_text(qsizetype lines)
@@ -57,6 +86,8 @@ QString download_text()
     case DownloadState::idle:
         if (download_read_failed())
             return port_status_text(download_port());
+        if (!opened_name.isEmpty())
+            return QCoreApplication::translate("Status", "Opened %1").arg(opened_name);
         // Cleared after the end: lines that come later still count.
         return lines ? received_text(lines) : QString();
     case DownloadState::waiting_for_quiet:
@@ -81,19 +112,27 @@ QString download_text()
 
 bool download_failed()
 {
-    const DownloadState state = download_state();
-    return state == DownloadState::lost || download_unanswered() || !download_not_kept_folder().isEmpty() ||
-           download_read_failed();
+    return download_state() == DownloadState::lost || download_unanswered() ||
+           !download_not_kept_folder().isEmpty() || download_read_failed();
 }
 
+QString linked_file;  // the file that the line's link opens
+
 // `more` goes to the tooltip, after the text itself when that does not fit.
-void show(const QString &text, bool failure, const QString &more = {})
+// A `link` (a part of the text) opens `linked_file`.
+void show(const QString &text, bool failure, const QString &more = {}, const QString &link = {})
 {
     if (!label)
         return;
     const QString fitting = label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->contentsRect().width());
-    if (fitting != label->text())
-        label->setText(fitting);
+    const qsizetype link_at = link.isEmpty() || fitting != text ? -1 : text.indexOf(link);
+    label->setTextFormat(link_at < 0 ? Qt::PlainText : Qt::RichText);  // a file name is no markup
+    const QString shown = link_at < 0 ? fitting
+                                      : text.first(link_at).toHtmlEscaped() + QStringLiteral("<a href=\"open\">") +
+                                            link.toHtmlEscaped() + QStringLiteral("</a>") +
+                                            text.sliced(link_at + link.size()).toHtmlEscaped();
+    if (shown != label->text())
+        label->setText(shown);
     QStringList tip{fitting == text ? QString() : text, more};
     tip.removeAll(QString());
     label->setToolTip(tip.join('\n'));
@@ -105,40 +144,53 @@ void show(const QString &text, bool failure, const QString &more = {})
 
 bool holding_message() { return since_message.isValid() && since_message.elapsed() < message_hold_ms; }
 
-void show_message(const QString &text, bool failure)
+void show_download()
 {
-    show(text, failure);
+    if (holding_message())
+        return;
+    marks_shown = tells_marks() ? marked_lines() : -1;
+    QString text = download_text() + marks_suffix();
+    // A download that is not kept is said until the next Read, whatever else is said.
+    if (const QString folder = download_not_kept_folder(); !folder.isEmpty()) {
+        const QString not_kept =
+            QCoreApplication::translate("Status", "Download not kept: %1 cannot be written").arg(folder);
+        text = text.isEmpty() ? not_kept : QCoreApplication::translate("Status", "%1 — %2").arg(text, not_kept);
+    }
+    const bool port_said = download_read_failed() || download_state() != DownloadState::idle;
+    QStringList tip{port_said ? port_status_tooltip(download_port()) : QString(), marks_tooltip()};
+    tip.removeAll(QString());
+    show(text, download_failed(), tip.join(u'\n'));
+}
+
+void show_message(const QString &text, bool failure, const QString &link = {})
+{
+    show(text, failure, {}, link);
     since_message.start();
 }
+
+void open_linked_file() { QDesktopServices::openUrl(QUrl::fromLocalFile(linked_file)); }
 
 } // namespace
 
 void status_build(QWidget *window, int top)
 {
+    opened_name.clear();
+    marks_shown = -1;
     since_message.invalidate();
-    opened_shown = false;
     label = new QLabel(window);
     label->setObjectName(QStringLiteral("status"));
-    label->setTextFormat(Qt::PlainText);  // a file name is no markup
     label->setIndent(8);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    QObject::connect(label, &QLabel::linkActivated, label, open_linked_file);
     label->setGeometry(0, top, window->width(), window->height() - top);
 }
 
-void status_show_download()
+void status_show_download() { show_download(); }
+
+void status_new_text()
 {
-    if (holding_message())
-        return;
-    if (download_state() == DownloadState::idle && opened_shown)
-        return;
-    opened_shown = false;
-    QString text = download_text();
-    // A download that is not kept is said until the next Read, whatever else is said.
-    if (const QString folder = download_not_kept_folder(); !folder.isEmpty()) {
-        const QString not_kept = QCoreApplication::translate("Status", "Download not kept: %1 cannot be written").arg(folder);
-        text = text.isEmpty() ? not_kept : QCoreApplication::translate("Status", "%1 — %2").arg(text, not_kept);
-    }
-    const bool port_said = download_read_failed() || download_state() != DownloadState::idle;
-    show(text, download_failed(), port_said ? port_status_tooltip(download_port()) : QString());
+    opened_name.clear();
+    since_message.invalidate();
 }
 
 void status_copied(qsizetype copied)
@@ -153,21 +205,39 @@ qsizetype line_count(const QString &text)
     return text.count(QLatin1Char('\n')) + (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')));
 }
 
-void status_saved(qsizetype saved_lines, const QString &path)
+void status_saved(qsizetype records, qsizetype lines_without_row, const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
-    show_message(saved_lines == 1 ? QCoreApplication::translate("Status", "Saved 1 line to %1").arg(name)
-                                  : QCoreApplication::translate("Status", "Saved %1 lines to %2")
-                                        .arg(grouped(saved_lines), name),
-                 false);
+    QString text = records == 1 ? QCoreApplication::translate("Status", "Saved 1 record to %1").arg(name)
+                                : QCoreApplication::translate("Status", "Saved %1 records to %2").arg(grouped(records), name);
+    if (lines_without_row == 1)
+        text += QCoreApplication::translate("Status", " — 1 line gave no row");
+    else if (lines_without_row > 1)
+        text += QCoreApplication::translate("Status", " — %1 lines gave no row").arg(grouped(lines_without_row));
+    linked_file = path;
+    show_message(text, false, name);
+}
+
+void status_use_marks(qsizetype (*count)(), QString (*first)(int at_most))
+{
+    marked_lines = count ? count : no_marks;
+    first_marked_lines = first;
+}
+
+void status_marks_changed()
+{
+    if (tells_marks() && marked_lines() != marks_shown)
+        show_download();
 }
 
 void status_saved_partial(const QString &path)
 {
+    const QString name = QFileInfo(path).fileName();
+    linked_file = path;
     show_message(QCoreApplication::translate("Status",
                                              "Saved %1 while the download was still running — later lines are missing")
-                     .arg(QFileInfo(path).fileName()),
-                 true);
+                     .arg(name),
+                 true, name);
 }
 
 void status_save_failed(const QString &reason)
@@ -175,9 +245,17 @@ void status_save_failed(const QString &reason)
     show_message(QCoreApplication::translate("Status", "Not saved: %1").arg(reason), true);
 }
 
+void status_port_news(const QString &text, bool failure, const QString &tooltip)
+{
+    if (download_running())
+        return;
+    since_message.invalidate();
+    show(text, failure, tooltip);
+}
+
 void status_opened(const QString &path)
 {
-    since_message.invalidate();
-    show(QCoreApplication::translate("Status", "Opened %1").arg(QFileInfo(path).fileName()), false);
-    opened_shown = true;
+    status_new_text();
+    opened_name = QFileInfo(path).fileName();
+    show_download();
 }

@@ -12,10 +12,23 @@ void status_build(QWidget *window, int top);
 // Copy message is still being held.
 void status_show_download();
 
+// The text was emptied or replaced (Read, Clear, Open): what the line said
+// of the old one goes.
+void status_new_text();
+
 void status_copied(qsizetype lines);
-// Lines, as a download and Copy count them: the title and any line that is
-// not a record are rows of the sheet too.
-void status_saved(qsizetype lines, const QString &path);
+// The records written to the file at `path`, and the lines after the title
+// that are not blank and gave no row. The file's name is a link that opens
+// the file in the system's program for it.
+void status_saved(qsizetype records, qsizetype lines_without_row, const QString &path);
+
+// Where the count and the first of the marked lines (line_marks.h) come
+// from; until then there are none.
+void status_use_marks(qsizetype (*count)(), QString (*first)(int at_most));
+
+// The marked lines changed: a finished download's count or an
+// Open's shows how many there are now.
+void status_marks_changed();
 
 // Lines as the user counts them, for Copy and Save: a last line without its
 // line feed is a line too.
@@ -26,3 +39,7 @@ void status_save_failed(const QString &reason);
 
 // The text area now holds the file at `path` (Open).
 void status_opened(const QString &path);
+
+// A port with the instrument's ids came or went while no download ran (the
+// download's own messages keep the line while one runs).
+void status_port_news(const QString &text, bool failure, const QString &tooltip);

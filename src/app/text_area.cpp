@@ -1,5 +1,6 @@
 #include "app/text_area.h"
 #include "app/user_edits.h"
+#include "app/line_marks.h"
 #include "app/open_text.h"
 
 #include <QContextMenuEvent>
@@ -7,9 +8,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -29,6 +32,10 @@ QString dragged_file(const QMimeData *source)
             return url.toLocalFile();
     return {};
 }
+
+// Amber over the palette's base: a light tint on a light base, a dark one on
+// a dark base, the text readable on both.
+const QColor mark_tint(255, 170, 0, 80);
 
 bool is_stand_in(const QTextCharFormat &format) { return format.objectType() == carriage_return_object; }
 
@@ -72,6 +79,22 @@ QString text_between(const QTextDocument *document, int from, int to)
     return text;
 }
 
+QString block_text(const QTextBlock &block)
+{
+    QString text = block.text();
+    if (!text.contains(CR_STAND_IN))
+        return text;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!is_stand_in(fragment.charFormat()))
+            continue;
+        for (int at = fragment.position(); at < fragment.position() + fragment.length(); ++at)
+            if (text[at - block.position()] == CR_STAND_IN)
+                text[at - block.position()] = u'\r';
+    }
+    return text;
+}
+
 QString whole_text(const QTextDocument *document) { return text_between(document, 0, document->characterCount() - 1); }
 
 TextArea::TextArea(QMenu *popup, QWidget *parent) : QPlainTextEdit(parent), popup(popup) {}
@@ -89,6 +112,22 @@ void TextArea::mousePressEvent(QMouseEvent *event)
 // The popup menu replaces the editor's own context menu.
 void TextArea::contextMenuEvent(QContextMenuEvent *event) { event->accept(); }
 
+namespace {
+
+// F8 and Shift+F8 go to the next and the previous marked line.
+void go_to_marked(QPlainTextEdit *area, bool forward)
+{
+    const QTextBlock target = next_marked(area->textCursor().block(), forward);
+    if (!target.isValid())
+        return;
+    QTextCursor cursor = area->textCursor();
+    cursor.setPosition(target.position());
+    area->setTextCursor(cursor);
+    area->ensureCursorVisible();
+}
+
+} // namespace
+
 // Ctrl+O is Open. Shift+Enter would insert U+2028, a line break on the screen
 // that is no line feed in the text: it breaks the line as Enter does. Undo
 // and redo are the user's own history's, the document keeping none.
@@ -105,6 +144,11 @@ void TextArea::keyPressEvent(QKeyEvent *event)
     if (event->matches(QKeySequence::Open)) {
         event->accept();
         open_text(this);
+        return;
+    }
+    if (event->key() == Qt::Key_F8 && (event->modifiers() & ~Qt::KeypadModifier & ~Qt::ShiftModifier) == 0) {
+        event->accept();
+        go_to_marked(this, !event->modifiers().testFlag(Qt::ShiftModifier));
         return;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
@@ -158,6 +202,43 @@ void TextArea::dropEvent(QDropEvent *event)
     // After the drop has ended: the drag's source waits for it, and a refusal
     // shows a message box.
     QMetaObject::invokeMethod(this, [this, path] { open_file(this, path); }, Qt::QueuedConnection);
+}
+
+// The marks are painted under the text, across the whole width, as no part
+// of the document: the text, its formats and its undo history stay as they are.
+void TextArea::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter painter(viewport());
+        const QPointF offset = contentOffset();
+        const int bottom = event->rect().bottom();
+        for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+            const QRectF shape = blockBoundingGeometry(block).translated(offset);
+            if (shape.top() > bottom)
+                break;
+            if (line_marked(block))
+                painter.fillRect(QRectF(0, shape.top(), viewport()->width(), shape.height()), mark_tint);
+        }
+    }
+    QPlainTextEdit::paintEvent(event);
+}
+
+// Hovering a marked line shows why it is marked.
+bool TextArea::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QPlainTextEdit::viewportEvent(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QTextBlock block = cursorForPosition(help->pos()).block();
+    const QRectF shape = blockBoundingGeometry(block).translated(contentOffset());
+    const QString reasons = shape.top() <= help->pos().y() && help->pos().y() < shape.bottom()
+                                ? line_mark_reasons(block)
+                                : QString();
+    if (reasons.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), reasons, viewport());
+    return true;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 
 class QMenu;
+class QTextBlock;
 
 // A return arrow: fonts that come with any Qt installation draw it, where
 // U+240D (SYMBOL FOR CARRIAGE RETURN) showed as a missing glyph.
@@ -24,6 +25,8 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void dropEvent(QDropEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     QMenu *popup;
@@ -32,6 +35,9 @@ private:
 // The characters between two positions of `document`, as the user put them
 // in: a line break as '\n', a stand-in as '\r'.
 QString text_between(const QTextDocument *document, int from, int to);
+
+// The characters of one line, as text_between gives them.
+QString block_text(const QTextBlock &block);
 
 // Every character of `document`, with no line end of the widget's own.
 QString whole_text(const QTextDocument *document);

@@ -15,6 +15,7 @@ struct Handle {
     bool open = false;
     std::uint64_t connection = 0;
     bool written = false;
+    std::string device;
 };
 
 const PortAccess *access = &libserialport_access();
@@ -23,6 +24,8 @@ std::uint64_t connections_opened = 0;  // guarded by ser_lock
 std::mutex ser_lock;
 // Under ser_lock: the open handle failed in com_read.
 bool lost = false;
+// Under ser_lock: the port com_init takes when it is listed.
+std::string preferred_device;
 
 } // namespace
 
@@ -48,7 +51,10 @@ std::string short_name(const std::string &device)
     return folder_end == std::string::npos ? device : device.substr(folder_end + 1);
 }
 
-// The first listed port with the instrument's ids, and how many there are.
+bool is_instrument(const PortListEntry &port) { return port.hwid.find(DEVICE_HWID_TAG) != std::string::npos; }
+
+// The port com_init takes (the preferred one when listed, else the first
+// listed with the instrument's ids), and how many there are.
 PortReport find_instrument()
 {
     PortReport report;
@@ -61,14 +67,22 @@ PortReport find_instrument()
         write_standard_output("The Serial port can't find!\n");
         return report;
     }
+    std::string preferred;
+    {
+        std::lock_guard lock(ser_lock);
+        preferred = preferred_device;
+    }
     for (const PortListEntry &port : ports) {
-        if (port.hwid.find(DEVICE_HWID_TAG) == std::string::npos)
+        if (!is_instrument(port))
             continue;
-        if (report.instruments++ == 0) {
+        report.names += (report.instruments++ == 0 ? "" : ", ") + short_name(port.device);
+        const bool is_preferred = !preferred.empty() && port.device == preferred;
+        if (report.instruments == 1 || is_preferred) {
             report.device = port.device;
             report.name = short_name(port.device);
             report.product = port.product;
             report.manufacturer = port.manufacturer;
+            report.newest = is_preferred;
         }
     }
     return report;
@@ -77,6 +91,52 @@ PortReport find_instrument()
 } // namespace
 
 std::string serial_ports_find() { return find_instrument().device; }
+
+bool com_instrument_ports(std::vector<InstrumentPort> &out)
+{
+    std::vector<PortListEntry> ports;
+    if (!access->list(ports))
+        return false;
+    for (const PortListEntry &port : ports)
+        if (is_instrument(port))
+            out.push_back({port.device, short_name(port.device), port.product, port.manufacturer});
+    return true;
+}
+
+std::string com_port_list_mark() { return access->list_mark ? access->list_mark() : std::string(); }
+
+PortReport com_try_port(const InstrumentPort &port)
+{
+    PortReport report;
+    report.device = port.device;
+    report.name = port.name;
+    report.product = port.product;
+    report.manufacturer = port.manufacturer;
+    report.result = PortResult::opened;
+    {
+        std::lock_guard lock(ser_lock);
+        if (ser.open && !lost && ser.device == port.device)
+            return report;
+    }
+    PortOpenFailure failure;
+    void *opened = access->open(port.device, failure);
+    if (opened) {
+        access->close(opened);
+        access->release(opened);
+        return report;
+    }
+    report.result = failure.result;
+    report.reason = failure.reason;
+    if (failure.result == PortResult::refused)
+        report.remedy = port_permission_remedy(port.device);
+    return report;
+}
+
+void com_prefer_port(const std::string &device)
+{
+    std::lock_guard lock(ser_lock);
+    preferred_device = device;
+}
 
 int com_init(PortReport *report)
 {
@@ -102,7 +162,7 @@ int com_init(PortReport *report)
     }
     if (ser.port)
         access->release(ser.port);
-    ser = {opened, true, ++connections_opened, false};
+    ser = {opened, true, ++connections_opened, false, found.device};
     lost = false;
     return answer(PortResult::opened);
 }

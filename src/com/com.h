@@ -6,6 +6,7 @@
 // Safe to call from the GUI thread and the receive loop at once.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct PortAccess;
 
@@ -38,10 +39,38 @@ struct PortReport {
     std::string name;          // the short name users see: ttyACM0, COM3
     std::string product;       // the USB product and manufacturer strings, empty when
     std::string manufacturer;  // unknown: 0483:5740 is a generic id other devices share
-    int instruments = 0;       // listed ports with the instrument's ids; the first is used
+    int instruments = 0;       // listed ports with the instrument's ids
+    std::string names;         // their short names, in the system's order: "ttyACM0, ttyACM1"
+    bool newest = false;       // this port was taken as the one plugged in last (com_prefer_port)
     std::string reason;        // failed: the system's own words
     PortRemedy remedy;         // refused
 };
+
+// A listed port with the instrument's ids.
+struct InstrumentPort {
+    std::string device;  // as PortReport names them
+    std::string name;
+    std::string product;
+    std::string manufacturer;
+};
+
+// The ports listed now with the instrument's ids, in the system's order;
+// false when the listing failed. Writes nothing.
+bool com_instrument_ports(std::vector<InstrumentPort> &out);
+
+// A mark of the system's list of serial ports that changes whenever a port
+// comes or goes, far cheaper than com_instrument_ports; empty text where the
+// system has none (then only the list tells).
+std::string com_port_list_mark();
+
+// What opening `port` would come to now: opened, refused, busy or failed, with
+// the remedy as com_init gives it. Closes the port again at once; the port
+// the link holds open and working counts as opened.
+PortReport com_try_port(const InstrumentPort &port);
+
+// com_init opens `device` when it is listed with the instrument's ids, and
+// otherwise the first such port; empty text: always the first.
+void com_prefer_port(const std::string &device);
 
 // 1 when the port is open (opened now or already open), 0 otherwise. When
 // `report` is given it receives what the attempt came to.

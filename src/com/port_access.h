@@ -38,6 +38,10 @@ struct PortAccess {
     void (*close)(void *port);
     // Frees a closed handle.
     void (*release)(void *port);
+    // A mark of the listed ports, far cheaper to take than the list, that
+    // changes whenever a port comes or goes; null or empty text where there
+    // is none cheaper than the list itself.
+    std::string (*list_mark)() = nullptr;
 };
 
 // The system's serial ports through libserialport.

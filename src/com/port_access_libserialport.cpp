@@ -1,5 +1,6 @@
 #include "app/standard_streams.h"
 #include "com/port_access.h"
+#include "com/port_ids.h"
 #include "com/port_lock.h"
 #include "com/port_permission.h"
 
@@ -10,42 +11,48 @@
 
 namespace {
 
-// libserialport's own port names are /dev/..., which is also what it opens by.
-std::string usb_hwid(sp_port *port)
+std::string usb_hwid(unsigned vid, unsigned pid, const char *serial)
 {
-    int vid = 0, pid = 0;
-    if (sp_get_port_usb_vid_pid(port, &vid, &pid) != SP_OK)
-        return {};
     char text[32];
     std::snprintf(text, sizeof text, "USB VID:PID=%04X:%04X", vid & 0xFFFF, pid & 0xFFFF);
     std::string hwid = text;
-    if (const char *serial = sp_get_port_usb_serial(port); serial && *serial)
+    if (serial && *serial)
         hwid += std::string(" SER=") + serial;
     return hwid;
 }
 
 std::string hwid_of(sp_port *port)
 {
-    if (sp_get_port_transport(port) == SP_TRANSPORT_USB) {
-        std::string hwid = usb_hwid(port);
-        if (!hwid.empty())
-            return hwid;
-    }
+    int vid = 0, pid = 0;
+    if (sp_get_port_transport(port) == SP_TRANSPORT_USB && sp_get_port_usb_vid_pid(port, &vid, &pid) == SP_OK)
+        return usb_hwid(unsigned(vid), unsigned(pid), sp_get_port_usb_serial(port));
     const char *description = sp_get_port_description(port);
     return description ? description : "";
 }
 
 std::string text_of(const char *text) { return text ? text : ""; }
 
+// libserialport's port names are also what it opens by: /dev/ttyACM0, COM3.
 bool list(std::vector<PortListEntry> &out)
 {
     sp_port **ports = nullptr;
     if (sp_list_ports(&ports) != SP_OK)
         return false;
+    // The system's own records win; libserialport's ids only where they say nothing.
+    const std::map<std::string, PortUsbDetails> system_details = port_usb_details();
     for (sp_port **p = ports; *p; ++p) {
         const bool usb = sp_get_port_transport(*p) == SP_TRANSPORT_USB;
-        out.push_back({sp_get_port_name(*p), hwid_of(*p), usb ? text_of(sp_get_port_usb_product(*p)) : "",
-                       usb ? text_of(sp_get_port_usb_manufacturer(*p)) : ""});
+        PortListEntry entry{sp_get_port_name(*p), hwid_of(*p), usb ? text_of(sp_get_port_usb_product(*p)) : "",
+                            usb ? text_of(sp_get_port_usb_manufacturer(*p)) : ""};
+        if (const auto known = system_details.find(entry.device); known != system_details.end()) {
+            const PortUsbDetails &details = known->second;
+            entry.hwid = usb_hwid(details.vid, details.pid, details.serial.c_str());
+            for (auto [mine, system] : {std::pair{&entry.product, &details.product},
+                                        std::pair{&entry.manufacturer, &details.manufacturer}})
+                if (!system->empty())
+                    *mine = *system;
+        }
+        out.push_back(std::move(entry));
     }
     sp_free_port_list(ports);
     return true;
@@ -130,7 +137,7 @@ void close(void *port) { sp_close(static_cast<sp_port *>(port)); }
 
 void release(void *port) { sp_free_port(static_cast<sp_port *>(port)); }
 
-const PortAccess access{list, open, waiting, read, write, close, release};
+const PortAccess access{list, open, waiting, read, write, close, release, port_list_mark};
 
 } // namespace
 

@@ -76,9 +76,9 @@ void save_to_file()
     const QString text = text_whole();
     const save_outcome outcome = save_text_as_workbook(text, path, std::cout);
     if (outcome.written && partial)
-        saved_while_receiving(path, line_count(text));
+        saved_while_receiving(path, outcome.records, outcome.lines_without_row);
     else if (outcome.written)
-        status_saved(line_count(text), path);
+        status_saved(outcome.records, outcome.lines_without_row, path);
     if (outcome.failure.english.isEmpty())
         return;
     // Standard error alone is never seen by the user of a windowed program,

@@ -43,10 +43,10 @@ bool (*ask)(qsizetype) = ask_user;
 
 bool save_while_receiving_agreed() { return !download_running() || ask(download_lines()); }
 
-void saved_while_receiving(const QString &path, qsizetype lines)
+void saved_while_receiving(const QString &path, qsizetype records, qsizetype lines_without_row)
 {
     status_saved_partial(path);
-    download_saved_while_running(path, lines);
+    download_saved_while_running(path, records, lines_without_row);
     std::cerr << "Saved while the download was still running: lines that came later are not in " << path.toStdString()
               << '\n'
               << std::flush;

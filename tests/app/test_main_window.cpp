@@ -238,7 +238,7 @@ private slots:
         build();
         capture_stdout([&] { QTest::mouseClick(w.button1, Qt::LeftButton); });
         QCOMPARE(text_whole(), QString());
-        QCOMPARE(w.status->text(), "Waiting for the instrument on ttyACM2… (2 instruments found; reading the first)");
+        QCOMPARE(w.status->text(), "Waiting for the instrument on ttyACM2… (2 instruments found: ttyACM2, ttyACM0; reading the first)");
         QCOMPARE(w.status->toolTip(), "USB device on ttyACM2: Virtual COM Port, Maker");
         QCOMPARE(system.opened, std::vector<std::string>{named.device});
         // Clear before the answer leaves the download going: the port stays named.

@@ -68,19 +68,24 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("status");
+        const QString opened = "Opened 2026-12-15 10.02.33.txt";
+        // Its bad byte stops Save, and its unfinished line gives no row.
         QTest::newRow("GB2312 download: CR LF, a bad byte, an unfinished last line")
-            << QByteArray("\xD0\xF2\xBA\xC5,a\r\n1,\x80,3\r\n4,5") << QString::fromUtf8("序号,a\r\n1,\uFFFD,3\r\n4,5");
+            << QByteArray("\xD0\xF2\xBA\xC5,a\r\n1,\x80,3\r\n4,5") << QString::fromUtf8("序号,a\r\n1,\uFFFD,3\r\n4,5")
+            << opened + " — 2 to check (F8)";
         QTest::newRow("UTF-8") << QString::fromUtf8("序号,a\r\n1,2,3\n").toUtf8()
-                               << QString::fromUtf8("序号,a\r\n1,2,3\n");
+                               << QString::fromUtf8("序号,a\r\n1,2,3\n") << opened;
         QTest::newRow("UTF-8 with a BOM") << QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("高度\n").toUtf8()
-                                          << QString::fromUtf8("高度\n");
-        QTest::newRow("empty") << QByteArray() << QString();
+                                          << QString::fromUtf8("高度\n") << opened;
+        QTest::newRow("empty") << QByteArray() << QString() << opened;
     }
 
     void opens_as_a_download_shows_or_as_utf8()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, shown);
+        QFETCH(QString, status);
         chosen_path = file_with("2026-12-15 10.02.33.txt", bytes);
         QTest::keyClick(w.T, Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(refusals, QStringList());
@@ -88,7 +93,7 @@ private slots:
         // Carriage returns stand in the area as they do after a download.
         QCOMPARE(w.T->toPlainText().count(CR_STAND_IN), shown.count('\r'));
         QVERIFY(!user_undo_available());
-        QCOMPARE(w.status->text(), QString("Opened 2026-12-15 10.02.33.txt"));
+        QCOMPARE(w.status->text(), status);
         // Typing after it is undone back to the opened text, no further.
         QTest::keyClicks(w.T, "x");
         QTest::keySequence(w.T, QKeySequence::Undo);
@@ -179,7 +184,7 @@ private slots:
         QCoreApplication::sendEvent(w.T->viewport(), &drop);
         QVERIFY(drop.isAccepted());
         QTRY_COMPARE(text_whole(), QString("1,2,3\r\n"));
-        QCOMPARE(w.status->text(), QString("Opened dropped.txt"));
+        QCOMPARE(w.status->text(), QString("Opened dropped.txt — 1 to check (F8)"));  // no title line
 
         QMimeData text;
         text.setText("9");

@@ -10,7 +10,7 @@ Q_DECLARE_METATYPE(PortReport)
 
 namespace {
 
-PortReport report(PortResult result, PortRemedy remedy = {}, int instruments = 1)
+PortReport report(PortResult result, PortRemedy remedy = {}, int instruments = 1, bool newest = false)
 {
     PortReport port;
     port.result = result;
@@ -18,6 +18,8 @@ PortReport report(PortResult result, PortRemedy remedy = {}, int instruments = 1
         port.device = "/dev/ttyACM0";
         port.name = "ttyACM0";
         port.instruments = instruments;
+        port.names = instruments > 1 ? "ttyACM0, ttyACM1" : "ttyACM0";
+        port.newest = newest;
     }
     port.reason = result == PortResult::failed ? "Input/output error" : "";
     port.remedy = remedy;
@@ -60,8 +62,14 @@ private slots:
         QTest::newRow("opened") << report(R::opened) << "Waiting for the instrument on ttyACM0…"
                                 << "正在 ttyACM0 上等待仪器应答……";
         QTest::newRow("two instruments")
-            << report(R::opened, {}, 2) << "Waiting for the instrument on ttyACM0… (2 instruments found; reading the first)"
-            << "正在 ttyACM0 上等待仪器应答…… （找到 2 台仪器，正在读取第一台）";
+            << report(R::opened, {}, 2)
+            << "Waiting for the instrument on ttyACM0… (2 instruments found: ttyACM0, ttyACM1; reading the first)"
+            << "正在 ttyACM0 上等待仪器应答…… （找到 2 台仪器：ttyACM0, ttyACM1，正在读取第一台）";
+        QTest::newRow("two instruments, one plugged in while the program ran")
+            << report(R::opened, {}, 2, true)
+            << "Waiting for the instrument on ttyACM0… (2 instruments found: ttyACM0, ttyACM1; reading the one "
+               "plugged in last)"
+            << "正在 ttyACM0 上等待仪器应答…… （找到 2 台仪器：ttyACM0, ttyACM1，正在读取最后插入的一台）";
         QTest::newRow("two, the first busy")
             << report(R::busy, {}, 2) << "ttyACM0 is in use by another program — close it and press Read again"
             << "ttyACM0 正被其他程序占用：请关闭该程序后再按“读取记录”";

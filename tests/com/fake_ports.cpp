@@ -68,7 +68,9 @@ void close(void *p)
 
 void release(void *p) { port_of(p)->released = true; }
 
-const PortAccess fake{list, open, waiting, read, write, close, release};
+std::string list_mark() { return current->list_mark; }
+
+const PortAccess fake{list, open, waiting, read, write, close, release, list_mark};
 
 } // namespace
 

@@ -120,7 +120,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(text_whole().count('\n') > 10, 10000);
         QTest::keyClick(w.T, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(w.T, "7");
-        QTRY_VERIFY_WITH_TIMEOUT(w.status->text() == "301 lines received", 20000);
+        // The line typed is no record: " — 1 to check (F8)" follows.
+        QTRY_VERIFY_WITH_TIMEOUT(w.status->text().startsWith("301 lines received"), 20000);
         QVERIFY2(text_whole() == all + "7", qPrintable(ending_of(text_whole())));
         QCOMPARE(w.T->textCursor().position(), int(all.size()) + 1);
         QTest::keySequence(w.T, QKeySequence::Undo);

@@ -6,6 +6,7 @@
 #include "export/save.h"
 #include "export/save_while_receiving.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -326,14 +327,15 @@ private slots:
         QCOMPARE(w.status->text(), QString("Cleared — the download goes on with its next line"));
         port->deliver("2,1.5");
         QTRY_COMPARE_WITH_TIMEOUT(text_whole(), QString("2,1.5"), 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(w.status->text(), QString("1 line received since Clear — no title line"), 2000);
+        // (" — 1 to check (F8)" may follow: the line lacks a field.)
+        QTRY_VERIFY_WITH_TIMEOUT(w.status->text().startsWith("1 line received since Clear — no title line"), 2000);
         // Cleared again in the middle of that line: its tail is no line of the text.
         w.menu->actions().at(1)->trigger();
         QCOMPARE(w.status->text(), QString());
         port->deliver(",2.5\n3,1.5,2.5\n");
         QTRY_COMPARE(text_whole(), QString("3,1.5,2.5\n"));
         QCOMPARE(w.status->text(), QString("Receiving… 1 line since Clear — no title line"));
-        QTRY_COMPARE_WITH_TIMEOUT(w.status->text(), QString("1 line received since Clear — no title line"), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.status->text().startsWith("1 line received since Clear — no title line"), 3000);
     }
 
     // Read twice within the double-click interval is one Read.
@@ -357,7 +359,7 @@ private slots:
         QTest::newRow("running, cancelled") << true << false << QString();
         QTest::newRow("running, saved so far")
             << true << true << "Saved partial.xls while the download was still running — later lines are missing";
-        QTest::newRow("over") << false << false << "Saved 201 lines to partial.xls";
+        QTest::newRow("over") << false << false << "Saved 200 records to partial.xls";
     }
 
     // A Save while the instrument still sends asks first, with Cancel the
@@ -393,7 +395,7 @@ private slots:
         save_use_receiving_question(nullptr);
         QCOMPARE(asked, running ? qsizetype(201) : qsizetype(-1));
         QCOMPARE(QFile::exists(path), !running || agreed);
-        const QString shown = w.status->toolTip().isEmpty() ? w.status->text() : w.status->toolTip();
+        const QString shown = w.status->toolTip().isEmpty() ? shown_text(w.status) : w.status->toolTip();
         if (status.isEmpty())
             QVERIFY2(!shown.startsWith("Saved"), qPrintable(shown));
         else
@@ -408,7 +410,7 @@ private slots:
     {
         QTest::addColumn<bool>("more");
         QTest::addColumn<QString>("status");
-        QTest::newRow("no line after the Save") << false << "Saved 201 lines to partial.xls";
+        QTest::newRow("no line after the Save") << false << "Saved 200 records to partial.xls";
         QTest::newRow("lines after the Save")
             << true << "Saved partial.xls while the download was still running — later lines are missing";
     }
@@ -436,7 +438,9 @@ private slots:
         if (more)
             for (int i = 201; i <= 210; ++i)
                 port->deliver(QString("%1,1.5,2.5\n").arg(i).toStdString());
-        err = capture_stderr([&] { QTRY_COMPARE_WITH_TIMEOUT(w.status->text(), status, 6000); });
+        // The file's name is a link.
+        const auto shown = [&] { return w.status->text().remove(QRegularExpression("<[^>]*>")); };
+        err = capture_stderr([&] { QTRY_COMPARE_WITH_TIMEOUT(shown(), status, 6000); });
         QCOMPARE(QString::fromStdString(err).contains("the file is complete"), !more);
     }
 

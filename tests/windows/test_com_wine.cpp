@@ -1,11 +1,12 @@
 // The serial link of the Windows build on a real COM port: wine shows a
 // pseudo-terminal as the port named by DM_WINE_COM, with the simulated
-// instrument on its other side (serial_link_test.py sets it up). wine lists
-// such a port without USB ids, so the download test finds it by name: the
-// port list is the system's, with the instrument's hardware id given to
-// that one port; opening, line settings, writing, polling and reading are
-// libserialport's on Windows, unchanged.
+// instrument on its other side, and the test's registry makes it a USB device
+// with the instrument's ids; DM_WINE_OTHER_COM is another USB serial device
+// with other ids and a simulator of its own (serial_link_test.py sets them
+// up). The port is found by its ids as on Windows, not by its name; opening,
+// line settings, writing, polling and reading are libserialport's.
 #include "app/open_text.h"
+#include "app/port_watch.h"
 #include "app/window_fixture.h"
 #include "reception/download_keep.h"
 
@@ -14,37 +15,69 @@
 #include <QFile>
 #include <QtTest>
 
+#include <windows.h>
+
 namespace {
 
 std::string port_name() { return qEnvironmentVariable("DM_WINE_COM").toStdString(); }
+std::string other_port_name() { return qEnvironmentVariable("DM_WINE_OTHER_COM").toStdString(); }
 
-bool list_with_instrument(std::vector<PortListEntry> &out)
+std::string hwid_listed(const std::vector<PortListEntry> &ports, const std::string &name)
 {
-    if (!libserialport_access().list(out))
-        return false;
-    for (PortListEntry &entry : out)
-        if (entry.device == port_name())
-            entry.hwid = "USB VID:PID=0483:5740 SER=WINE";
-    return true;
+    for (const PortListEntry &entry : ports)
+        if (entry.device == name)
+            return entry.hwid;
+    return "(not listed)";
 }
 
-PortAccess access_by_name()
-{
-    PortAccess access = libserialport_access();
-    access.list = list_with_instrument;
-    return access;
-}
+// The system's list of serial ports, which libserialport reads: a port leaves
+// it when its device is unplugged.
+struct SerialComm {
+    HKEY key = nullptr;
+    SerialComm()
+    {
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                      &key);
+    }
+    ~SerialComm()
+    {
+        if (key)
+            RegCloseKey(key);
+    }
+    // The name of the value that lists `port`; empty when none does.
+    std::wstring entry_of(const std::wstring &port)
+    {
+        wchar_t name[256], data[256];
+        for (DWORD i = 0;; ++i) {
+            DWORD name_size = 256, data_size = sizeof data - sizeof(wchar_t), type = 0;
+            if (RegEnumValueW(key, i, name, &name_size, nullptr, &type, reinterpret_cast<BYTE *>(data), &data_size) !=
+                ERROR_SUCCESS)
+                return {};
+            data[data_size / sizeof(wchar_t)] = 0;
+            if (type == REG_SZ && port == data)
+                return name;
+        }
+    }
+    bool remove(const std::wstring &entry) { return RegDeleteValueW(key, entry.c_str()) == ERROR_SUCCESS; }
+    bool put(const std::wstring &entry, const std::wstring &port)
+    {
+        return RegSetValueExW(key, entry.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(port.c_str()),
+                              DWORD((port.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    }
+};
 
 } // namespace
 
 class ComWineTest : public QObject {
     Q_OBJECT
-    PortAccess access = access_by_name();
 
 private slots:
-    void initTestCase() { QVERIFY2(!port_name().empty(), "DM_WINE_COM names no port"); }
+    void initTestCase()
+    {
+        QVERIFY2(!port_name().empty() && !other_port_name().empty(), "DM_WINE_COM or DM_WINE_OTHER_COM names no port");
+    }
 
-    void the_system_lists_the_port()
+    void the_system_lists_the_ports_by_their_ids()
     {
         std::vector<PortListEntry> ports;
         QVERIFY(libserialport_access().list(ports));
@@ -52,7 +85,9 @@ private slots:
         for (const PortListEntry &entry : ports)
             seen << QString::fromStdString(entry.device + " (" + entry.hwid + ")");
         qInfo("ports listed: %s", qPrintable(seen.join(", ")));
-        QVERIFY(std::any_of(ports.begin(), ports.end(), [](auto &p) { return p.device == port_name(); }));
+        QCOMPARE(hwid_listed(ports, port_name()), "USB VID:PID=0483:5740 SER=FAKE0001");
+        // Windows made that device's instance id up: it has no serial number.
+        QCOMPARE(hwid_listed(ports, other_port_name()), "USB VID:PID=1A86:7523");
     }
 
     void read_downloads_the_answer()
@@ -62,13 +97,14 @@ private slots:
         const QString expected = QString::fromUtf8(expected_file.readAll());
         QVERIFY(expected.count('\n') > 100);
 
-        com_use_port_access(&access);
         main_window_build();
         const Window w = find_window();
         QVERIFY(w.root);
         QElapsedTimer read_time;
         read_time.start();
         QTest::mouseClick(w.button1, Qt::LeftButton);
+        QVERIFY2(w.status->text().startsWith(QString::fromStdString("Waiting for the instrument on " + port_name())),
+                 qPrintable(w.status->text()));
         QTRY_COMPARE_WITH_TIMEOUT(text_whole(), expected, 300000);
         // For bench/windows: the whole download as the user waits for it.
         qInfo("Read to the last line shown: %lld ms for %lld lines", read_time.elapsed(), expected.count('\n'));
@@ -92,6 +128,41 @@ private slots:
         w.T->clear();
         QVERIFY(open_file(w.T, path));
         QCOMPARE(text_whole(), expected);
+        main_window_destroy();
+    }
+
+    void watching_sees_the_port_go_and_come_back()
+    {
+        main_window_build();
+        const Window w = find_window();
+        QVERIFY(w.root);
+        port_watch_start(w.root);
+        SerialComm serialcomm;
+        const std::wstring port = QString::fromStdString(port_name()).toStdWString();
+        const std::wstring entry = serialcomm.entry_of(port);
+        QVERIFY(!entry.empty());
+        QVERIFY(serialcomm.remove(entry));
+        QTRY_COMPARE_WITH_TIMEOUT(w.status->text(), "Instrument unplugged", 3000);
+        QVERIFY(serialcomm.put(entry, port));
+        const QString connected = QString::fromStdString("Instrument connected on " + port_name() + " — press Read");
+        QTRY_COMPARE_WITH_TIMEOUT(w.status->text(), connected, 3000);
+
+        // The port stays in the system's list, but its device node no longer
+        // names it: only a full look sees it, which Windows' announcement of
+        // a device change brings about, whatever the list says.
+        HKEY parameters = nullptr;
+        QCOMPARE(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                               L"System\\CurrentControlSet\\Enum\\USB\\VID_0483&PID_5740\\FAKE0001\\Device Parameters",
+                               0, KEY_SET_VALUE, &parameters),
+                 LSTATUS(ERROR_SUCCESS));
+        QCOMPARE(RegDeleteValueW(parameters, L"PortName"), LSTATUS(ERROR_SUCCESS));
+        QTest::qWait(2500);
+        QCOMPARE(w.status->text(), connected);
+        SendMessageW(reinterpret_cast<HWND>(w.root->winId()), WM_DEVICECHANGE, 0x0007 /* DBT_DEVNODES_CHANGED */, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(w.status->text(), "Instrument unplugged", 2000);
+        RegSetValueExW(parameters, L"PortName", 0, REG_SZ, reinterpret_cast<const BYTE *>(port.c_str()),
+                       DWORD((port.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(parameters);
         main_window_destroy();
     }
 };

@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="en">
 <context>
+    <name>Checks</name>
+    <message>
+        <source>Line %1: %2</source>
+        <translation>第 %1 行：%2</translation>
+    </message>
+    <message>
+        <source>Save stops here: the record number does not read as a whole number</source>
+        <translation>保存会在此停止：序号不是整数</translation>
+    </message>
+    <message>
+        <source>Save stops here: the height does not read as a number</source>
+        <translation>保存会在此停止：高度不是有效的数字</translation>
+    </message>
+    <message>
+        <source>Save stops here: the distance does not read as a number</source>
+        <translation>保存会在此停止：距离不是有效的数字</translation>
+    </message>
+    <message>
+        <source>A record in the title line: the text has no title line, so this record would become the column titles</source>
+        <translation>首行是一条记录：文本没有标题行，这条记录会成为表头</translation>
+    </message>
+    <message>
+        <source>Save stops here: a title is longer than a cell holds</source>
+        <translation>保存会在此停止：标题超出一个单元格能容纳的长度</translation>
+    </message>
+    <message>
+        <source>Gives no row: %1 fields, where a record has 3</source>
+        <translation>不会写入表格：有 %1 个字段，而一条记录应有 3 个</translation>
+    </message>
+    <message>
+        <source>Holds bytes that are not GB2312 (shown as �)</source>
+        <translation>含有不属于 GB2312 的字节（显示为 �）</translation>
+    </message>
+    <message>
+        <source>Record number %1 again: line %2 has it too</source>
+        <translation>序号 %1 重复：第 %2 行已有此序号</translation>
+    </message>
+</context>
+<context>
     <name>Open</name>
     <message>
         <source>Open</source>
@@ -75,12 +114,36 @@
         <translation>正在 %1 上等待仪器应答……</translation>
     </message>
     <message>
-        <source>(%1 instruments found; reading the first)</source>
-        <translation>（找到 %1 台仪器，正在读取第一台）</translation>
-    </message>
-    <message>
         <source>USB device on %1: %2</source>
         <translation>%1 上的 USB 设备：%2</translation>
+    </message>
+    <message>
+        <source>(%1 instruments found: %2; reading the one plugged in last)</source>
+        <translation>（找到 %1 台仪器：%2，正在读取最后插入的一台）</translation>
+    </message>
+    <message>
+        <source>(%1 instruments found: %2; reading the first)</source>
+        <translation>（找到 %1 台仪器：%2，正在读取第一台）</translation>
+    </message>
+    <message>
+        <source>Instrument connected on %1 — press Read</source>
+        <translation>仪器已连接到 %1：请按“读取记录”</translation>
+    </message>
+    <message>
+        <source>Instrument connected on %1 (%2) — press Read</source>
+        <translation>仪器已连接到 %1（%2）：请按“读取记录”</translation>
+    </message>
+    <message>
+        <source>(%1 instruments found: %2; Read takes %3)</source>
+        <translation>（找到 %1 台仪器：%2，“读取记录”将使用 %3）</translation>
+    </message>
+    <message>
+        <source>Instrument unplugged</source>
+        <translation>仪器已拔出</translation>
+    </message>
+    <message>
+        <source>(still connected: %1; Read takes %2)</source>
+        <translation>（仍在连接：%1，“读取记录”将使用 %2）</translation>
     </message>
 </context>
 <context>
@@ -197,14 +260,6 @@
         <translation>连接已中断（已接收 %1 行）</translation>
     </message>
     <message>
-        <source>Saved 1 line to %1</source>
-        <translation>已将 1 行保存到 %1</translation>
-    </message>
-    <message>
-        <source>Saved %1 lines to %2</source>
-        <translation>已将 %1 行保存到 %2</translation>
-    </message>
-    <message>
         <source>Waiting for the earlier answer to end…</source>
         <translation>正在等待上一次应答结束……</translation>
     </message>
@@ -243,6 +298,26 @@
     <message>
         <source>%1 — %2</source>
         <translation>%1——%2</translation>
+    </message>
+    <message>
+        <source> — %1 to check (F8)</source>
+        <translation>——%1 行待检查（F8）</translation>
+    </message>
+    <message>
+        <source>Saved 1 record to %1</source>
+        <translation>已将 1 条记录保存到 %1</translation>
+    </message>
+    <message>
+        <source>Saved %1 records to %2</source>
+        <translation>已将 %1 条记录保存到 %2</translation>
+    </message>
+    <message>
+        <source> — 1 line gave no row</source>
+        <translation>——1 行未写入表格</translation>
+    </message>
+    <message>
+        <source> — %1 lines gave no row</source>
+        <translation>——%1 行未写入表格</translation>
     </message>
 </context>
 <context>
