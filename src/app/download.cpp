@@ -183,7 +183,7 @@ bool download_unanswered()
 
 bool download_waits_for_earlier_answer()
 {
-    return state == DownloadState::waiting_for_quiet && last_bytes() >= read_at;
+    return state == DownloadState::waiting_for_quiet && last_bytes() > read_at - ANSWER_OVER_AFTER;
 }
 
 qsizetype download_lines() { return lines; }

@@ -33,7 +33,8 @@ DownloadState download_state();
 bool download_running();
 // Asked for three seconds without a byte: the instrument may be off.
 bool download_unanswered();
-// The command waits because bytes of an earlier answer came since the Read.
+// The command waits because bytes of an earlier answer came within the
+// quiet time before the Read, or since.
 bool download_waits_for_earlier_answer();
 // Lines from the instrument since the last Read (or Clear).
 qsizetype download_lines();
