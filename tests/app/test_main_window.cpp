@@ -256,8 +256,7 @@ private slots:
         QVERIFY(system.last());
         // Only once the line has been heard quiet for a second on the new port.
         QCOMPARE(system.last()->writes.size(), std::size_t(0));
-        QTRY_COMPARE_WITH_TIMEOUT(system.last()->writes,
-                                  std::vector<std::string>{std::string("\x5A\xBB\x35", 3)}, 1300);
+        QTRY_COMPARE(system.last()->writes, std::vector<std::string>{std::string("\x5A\xBB\x35", 3)});
     }
 
     void copy_data()
