@@ -49,6 +49,11 @@ run_case() {
 }
 
 run_case "burst: title + 65,535 records, no pauses" "--records 65535" --mode burst --lines 65536
+# Every tenth record gives no row: the window marks 6,553 lines as they come.
+awk 'BEGIN { print "No.,H(m),D(m)"; for (i = 1; i <= 65535; i++)
+               if (i % 10 == 0) printf "%d,1.234\n", i; else printf "%d,%d.%03d,%d.5\n", i, i % 97, i % 1000, i % 500 }' \
+  >"$work/tenth-marked"
+run_case "burst, every tenth record gives no row" "--file $work/tenth-marked" --mode burst --lines 65536
 # Every carriage return is shown by a stand-in character of its own format.
 run_case "burst, CR LF line ends" "--records 65535 --crlf" --mode burst --lines 65536
 run_case "instrument line rate (10,836 characters/s), 2,000 records" "--records 2000 --rate 10836" \

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
-#include "app/command_when_quiet.h"
+#include "app/download.h"
+#include "app/line_marks.h"
 #include "app/locale_labels.h"
 #include "app/port_watch.h"
 #include "app/root_window.h"
@@ -8,16 +9,18 @@
 #include "app/text_area.h"
 #include "app/text_feed.h"
 #include "app/translations.h"
+#include "app/user_edits.h"
 #include "app/window_failure.h"
 #include "com/com.h"
+#include "export/cells_html.h"
 #include "export/save.h"
 #include "icon/icon.h"
-#include "reception/download_keep.h"
 #include "reception/reception.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -122,35 +125,45 @@ void _quit()
 
 } // namespace
 
+namespace {
+
+void empty_text()
+{
+    if (!T)
+        return;
+    edit_unrecorded([] { T->clear(); });
+    // Nothing left to undo: an undo would bring back text of another time.
+    user_edits_forget();
+}
+
+} // namespace
+
 void text_clear()
 {
-    if (T) {
-        T->clear();
-        // Nothing left to undo: an undo would bring back text of another time.
-        T->document()->clearUndoRedoStacks();
-    }
-    status_cleared();
+    empty_text();
+    download_cleared();
 }
 
 void text_append(const QString &text) { text_feed_append(text); }
 
-void text_append_received(const QString &line, std::uint64_t connection) { text_feed_append(line, connection); }
+void text_append_received(const QString &line, std::uint64_t connection, bool new_line)
+{
+    text_feed_append(line, connection, new_line);
+}
 
 QString text_whole() { return T ? whole_text(T->document()) : QString(); }
 
 QWidget *main_window() { return root; }
 
-void addToClipBoard(const QString &text)
-{
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(text);
-}
-
+// The plain text as it stands, and the same lines as the cells of a table,
+// which a spreadsheet pastes as the workbook's rows.
 void text_copy()
 {
     const QString text = text_whole();
-    addToClipBoard(text);
+    auto *data = new QMimeData;
+    data->setText(text);
+    data->setHtml(cells_html(text));
+    QGuiApplication::clipboard()->setMimeData(data);
     const QByteArray echo = text.toUtf8() + '\n';
     write_standard_output(std::string_view(echo.constData(), std::size_t(echo.size())));
     status_copied(line_count(text));
@@ -158,21 +171,12 @@ void text_copy()
 
 void read_data()
 {
-    const QDateTime read_at = QDateTime::currentDateTime();
-    text_clear();
-    com_close();
-    PortReport port;
-    const bool connected = com_init(&port);
-    text_feed_restart(connected ? com_connection() : 0);
-    // The text area says the same in every failure; the status line tells them apart.
-    status_read(port);
-    if (connected) {
-        // Before the command: the first byte of the answer may come at once.
-        download_keep_read(com_connection(), read_at);
-        command_when_quiet(root, com_connection());
+    if (!download_read_begins())
         return;
-    }
-    text_append(QStringLiteral("Device not connected"));
+    empty_text();
+    // The text area says the same in every failure; the status line tells them apart.
+    if (!download_read())
+        text_append(QStringLiteral("Device not connected"));
 }
 
 void on_closing() { _quit(); }
@@ -206,7 +210,12 @@ void main_window_build()
     T->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     T->setGeometry(0, 0, 680, 520);
     wire_scrollbar();
+    user_edits_attach(T);
     text_feed_attach(T);
+    download_build(root);
+    status_use_marks(marked_lines, first_marked_lines);
+    marks_use_change_listener(status_marks_changed);
+    marks_attach(T);
     T->setFocus();
 
     make_button(QCoreApplication::translate("Window", "Read"), bp + 360, read_data, "button1");

@@ -16,10 +16,11 @@ int app_main(int argc, char **argv);
 // dropped once the window is gone.
 void text_append(const QString &text);
 
-// A line from the instrument that came on the serial link's `connection`:
-// appended as text_append does, unless a Read has since opened another
+// A line from the instrument that came on the serial link's `connection`
+// (with `new_line` false, the rest of the unfinished line shown last): put at
+// the end of the received text, unless a Read has since opened another
 // connection, whose answer alone belongs in the text area.
-void text_append_received(const QString &line, std::uint64_t connection);
+void text_append_received(const QString &line, std::uint64_t connection, bool new_line = true);
 
 // The whole text of the text area, every character as it stands (carriage
 // returns included). GUI thread only.
@@ -41,5 +42,4 @@ void main_window_destroy();
 void read_data();
 void text_copy();
 void text_clear();
-void addToClipBoard(const QString &text);
 void on_closing();

@@ -1,12 +1,12 @@
 #include "app/open_text.h"
-#include "app/command_when_quiet.h"
+#include "app/download.h"
 #include "app/main_window.h"
 #include "app/standard_streams.h"
 #include "app/status_line.h"
 #include "app/text_area.h"
-#include "app/text_feed.h"
-#include "com/com.h"
+#include "app/user_edits.h"
 #include "export/all_files_filter.h"
+#include "export/system_error.h"
 #include "reception/download_keep.h"
 
 #include <QCoreApplication>
@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QPlainTextEdit>
 #include <QStringDecoder>
 
@@ -53,16 +54,37 @@ void show_refusal(const QString &reason)
 QString (*file_name_reader)() = open_file_name;
 void (*refusal_notifier)(const QString &) = show_refusal;
 
-void refuse(const QString &path, const QString &reason)
+// `reason` is shown; standard error has `english`.
+void refuse(const QString &path, const QString &reason, const QString &english)
 {
-    write_standard_error(("open: " + QDir::toNativeSeparators(path) + " refused: " + reason + '\n').toStdString());
+    write_standard_error(("open: " + QDir::toNativeSeparators(path) + " refused: " + english + '\n').toStdString());
     refusal_notifier(reason);
+}
+
+void refuse_unreadable(const QString &path, const QFile &file)
+{
+    refuse(path,
+           QCoreApplication::translate("Open", "%1 cannot be read: %2").arg(file_name(path), file.errorString()),
+           QStringLiteral("%1 cannot be read: %2").arg(file_name(path), system_error_in_english(file.errorString())));
+}
+
+// A download the program kept: in the downloads folder, under the name a Read gave it.
+bool kept_download(const QString &path)
+{
+    static const QRegularExpression kept_name(
+        QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d( \(\d+\))?\.txt$)"));
+    const QFileInfo file(path);
+    return kept_name.match(file.fileName()).hasMatch() &&
+           file.absoluteDir().canonicalPath() == QDir(download_folder()).canonicalPath();
 }
 
 } // namespace
 
-OpenedText opened_text(const QByteArray &bytes)
+OpenedText opened_text(const QByteArray &bytes, bool kept)
 {
+    // The window showed a kept download's bytes, NUL included, as decoded here.
+    if (kept)
+        return {received_text(std::string_view(bytes.constData(), std::size_t(bytes.size()))), {}};
     if (looks_binary(bytes))
         return {{}, QCoreApplication::translate("Open", "it is not a text file")};
     // A file that is UTF-8 throughout, or says so with its BOM, was written
@@ -102,41 +124,49 @@ bool open_file(QPlainTextEdit *area, const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        refuse(path, QCoreApplication::translate("Open", "%1 cannot be read: %2").arg(file_name(path), file.errorString()));
+        refuse_unreadable(path, file);
         return false;
     }
-    const QString too_large = QCoreApplication::translate("Open", "%1 is not opened: it is larger than %2 MB")
-                                  .arg(file_name(path))
-                                  .arg(OPEN_LIMIT / (1024 * 1024));
+    const auto refuse_too_large = [&] {
+        refuse(path,
+               QCoreApplication::translate("Open", "%1 is not opened: it is larger than %2 MB")
+                   .arg(file_name(path))
+                   .arg(OPEN_LIMIT / (1024 * 1024)),
+               QStringLiteral("%1 is not opened: it is larger than %2 MB")
+                   .arg(file_name(path))
+                   .arg(OPEN_LIMIT / (1024 * 1024)));
+    };
     if (file.size() > OPEN_LIMIT) {
-        refuse(path, too_large);
+        refuse_too_large();
         return false;
     }
     // One byte more than the limit tells a file that grew since its size was taken.
     const QByteArray bytes = file.read(OPEN_LIMIT + 1);
     if (file.error() != QFileDevice::NoError) {
-        refuse(path, QCoreApplication::translate("Open", "%1 cannot be read: %2").arg(file_name(path), file.errorString()));
+        refuse_unreadable(path, file);
         return false;
     }
     if (bytes.size() > OPEN_LIMIT) {
-        refuse(path, too_large);
+        refuse_too_large();
         return false;
     }
-    const OpenedText opened = opened_text(bytes);
+    const OpenedText opened = opened_text(bytes, kept_download(path));
     if (!opened.refusal.isEmpty()) {
-        refuse(path, QCoreApplication::translate("Open", "%1 is not opened: %2").arg(file_name(path), opened.refusal));
+        refuse(path, QCoreApplication::translate("Open", "%1 is not opened: %2").arg(file_name(path), opened.refusal),
+               QStringLiteral("%1 is not opened: it is not a text file").arg(file_name(path)));
         return false;
     }
     // The file's text alone: a download still running would go on adding its
-    // lines after it. Closing the port ends it; lines of it still on their
-    // way to the window are dropped, and a command still waiting is not sent.
-    com_close();
-    command_wait_cancel();
-    text_feed_restart(0);
-    area->clear();
-    append_shown(area, opened.text);
+    // lines after it. The download ends: its port closes, its lines still on
+    // their way are dropped, and a command still waiting is not sent.
+    download_opened();
+    edit_unrecorded([&] {
+        area->clear();
+        append_shown(area, opened.text);
+    });
     // The opened text is a fresh start, as after Read: nothing to undo into.
-    area->document()->clearUndoRedoStacks();
+    user_edits_forget();
+    area->moveCursor(QTextCursor::Start);
     status_opened(path);
     return true;
 }

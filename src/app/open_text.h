@@ -20,12 +20,13 @@ void open_text(QPlainTextEdit *area);
 // a message, and the text stays as it was. True when the text was replaced.
 bool open_file(QPlainTextEdit *area, const QString &path);
 
-// What a file holding `bytes` shows as, or why it is refused.
+// What a file holding `bytes` shows as, or why it is refused. A download the
+// program `kept` shows as the window showed it, whatever bytes it holds.
 struct OpenedText {
     QString text;
     QString refusal;  // empty when the file is text
 };
-OpenedText opened_text(const QByteArray &bytes);
+OpenedText opened_text(const QByteArray &bytes, bool kept = false);
 
 // The open-file dialog over the main window, in the downloads folder: the
 // chosen path, or empty text when the user cancels.

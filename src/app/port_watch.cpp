@@ -1,6 +1,7 @@
 #include "app/port_watch.h"
 #include "app/device_change.h"
 #include "app/port_status.h"
+#include "app/download.h"
 #include "app/status_line.h"
 #include "com/com.h"
 
@@ -71,7 +72,7 @@ void tell_unplugged(const std::vector<InstrumentPort> &ports)
 // there is no mark.
 void look_if_changed()
 {
-    if (!status_download_running() && !list_mark.empty() && com_port_list_mark() == list_mark)
+    if (!download_running() && !list_mark.empty() && com_port_list_mark() == list_mark)
         return;
     port_watch_look();
 }
@@ -80,7 +81,7 @@ void look_if_changed()
 
 void port_watch_look()
 {
-    if (status_download_running()) {
+    if (download_running()) {
         download_seen = true;
         return;
     }
@@ -92,7 +93,7 @@ void port_watch_look()
     list_mark = std::move(mark);
     const bool first = !looked;
     // The download's port went while lines came: "Connection lost" said it.
-    const bool loss_told = download_seen && status_connection_lost();
+    const bool loss_told = download_seen && download_state() == DownloadState::lost;
     looked = true;
     download_seen = false;
 

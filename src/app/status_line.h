@@ -1,45 +1,34 @@
 #pragma once
-// The status line beneath the buttons: whether the instrument answered, how
-// many lines came, whether the download is over, and what the last Save or
-// Copy did. GUI thread only.
+// The status line beneath the buttons: what the download (app/download.h)
+// has come to, and what the last Save or Copy did. GUI thread only.
 #include <QString>
 
 class QWidget;
-struct PortReport;
 
 // Puts an empty status line into `window`, from y `top` to its bottom edge.
 void status_build(QWidget *window, int top);
 
-// A Read opened the instrument's port and sent the command, or says why not.
-void status_read(const PortReport &port);
+// The download's state or count changed: the line says so, unless a Save or
+// Copy message is still being held.
+void status_show_download();
 
-// A Read opened the port while an earlier answer still comes: the command
-// waits for it to end.
-void status_earlier_answer();
-
-// The command went out: its answer is awaited.
-void status_command_sent();
-
-// Whether a download is under way: the command waits or is sent, and lines
-// still come or may come.
-bool status_download_running();
-
-// Whether the last download ended with its port failing ("Connection lost").
-bool status_connection_lost();
-
-// Lines from the instrument since the last Read or Clear.
-qsizetype status_lines_so_far();
-
-// `count` lines from the instrument have just been appended to the text area.
-void status_lines_received(qsizetype count);
-
-// The text area was emptied: the status too, and lines are counted afresh.
-void status_cleared();
+// The text was emptied or replaced (Read, Clear, Open): what the line said
+// of the old one goes.
+void status_new_text();
 
 void status_copied(qsizetype lines);
-// Lines, as a download and Copy count them: the title and any line that is
-// not a record are rows of the sheet too.
-void status_saved(qsizetype lines, const QString &path);
+// The records written to the file at `path`, and the lines after the title
+// that are not blank and gave no row. The file's name is a link that opens
+// the file in the system's program for it.
+void status_saved(qsizetype records, qsizetype lines_without_row, const QString &path);
+
+// Where the count and the first of the marked lines (line_marks.h) come
+// from; until then there are none.
+void status_use_marks(qsizetype (*count)(), QString (*first)(int at_most));
+
+// The marked lines changed: a finished download's count or an
+// Open's shows how many there are now.
+void status_marks_changed();
 
 // Lines as the user counts them, for Copy and Save: a last line without its
 // line feed is a line too.
@@ -48,10 +37,7 @@ qsizetype line_count(const QString &text);
 void status_saved_partial(const QString &path);
 void status_save_failed(const QString &reason);
 
-// A download could not be kept: `where` (a folder or file) cannot be written.
-void status_not_kept(const QString &where);
-
-// The text area now holds the file at `path` (Open): no download is under way.
+// The text area now holds the file at `path` (Open).
 void status_opened(const QString &path);
 
 // A port with the instrument's ids came or went while no download ran (the

@@ -1,5 +1,6 @@
 #include "app/text_area.h"
-#include "app/edit_unrecorded.h"
+#include "app/user_edits.h"
+#include "app/line_marks.h"
 #include "app/open_text.h"
 
 #include <QContextMenuEvent>
@@ -7,9 +8,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -30,9 +33,14 @@ QString dragged_file(const QMimeData *source)
     return {};
 }
 
+// Amber over the palette's base: a light tint on a light base, a dark one on
+// a dark base, the text readable on both.
+const QColor mark_tint(255, 170, 0, 80);
+
 bool is_stand_in(const QTextCharFormat &format) { return format.objectType() == carriage_return_object; }
 
-// Inserts at `cursor` (replacing its selection), each '\r' as a stand-in.
+} // namespace
+
 void insert_keeping_cr(QTextCursor &cursor, QStringView text)
 {
     QTextCharFormat plain = cursor.charFormat();
@@ -48,8 +56,6 @@ void insert_keeping_cr(QTextCursor &cursor, QStringView text)
     if (start < text.size() || text.isEmpty())
         cursor.insertText(text.sliced(start).toString(), plain);
 }
-
-} // namespace
 
 QString text_between(const QTextDocument *document, int from, int to)
 {
@@ -73,6 +79,22 @@ QString text_between(const QTextDocument *document, int from, int to)
     return text;
 }
 
+QString block_text(const QTextBlock &block)
+{
+    QString text = block.text();
+    if (!text.contains(CR_STAND_IN))
+        return text;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!is_stand_in(fragment.charFormat()))
+            continue;
+        for (int at = fragment.position(); at < fragment.position() + fragment.length(); ++at)
+            if (text[at - block.position()] == CR_STAND_IN)
+                text[at - block.position()] = u'\r';
+    }
+    return text;
+}
+
 QString whole_text(const QTextDocument *document) { return text_between(document, 0, document->characterCount() - 1); }
 
 TextArea::TextArea(QMenu *popup, QWidget *parent) : QPlainTextEdit(parent), popup(popup) {}
@@ -90,13 +112,43 @@ void TextArea::mousePressEvent(QMouseEvent *event)
 // The popup menu replaces the editor's own context menu.
 void TextArea::contextMenuEvent(QContextMenuEvent *event) { event->accept(); }
 
+namespace {
+
+// F8 and Shift+F8 go to the next and the previous marked line.
+void go_to_marked(QPlainTextEdit *area, bool forward)
+{
+    const QTextBlock target = next_marked(area->textCursor().block(), forward);
+    if (!target.isValid())
+        return;
+    QTextCursor cursor = area->textCursor();
+    cursor.setPosition(target.position());
+    area->setTextCursor(cursor);
+    area->ensureCursorVisible();
+}
+
+} // namespace
+
 // Ctrl+O is Open. Shift+Enter would insert U+2028, a line break on the screen
-// that is no line feed in the text: it breaks the line as Enter does.
+// that is no line feed in the text: it breaks the line as Enter does. Undo
+// and redo are the user's own history's, the document keeping none.
 void TextArea::keyPressEvent(QKeyEvent *event)
 {
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+        event->accept();
+        if (event->matches(QKeySequence::Undo))
+            user_undo();
+        else
+            user_redo();
+        return;
+    }
     if (event->matches(QKeySequence::Open)) {
         event->accept();
         open_text(this);
+        return;
+    }
+    if (event->key() == Qt::Key_F8 && (event->modifiers() & ~Qt::KeypadModifier & ~Qt::ShiftModifier) == 0) {
+        event->accept();
+        go_to_marked(this, !event->modifiers().testFlag(Qt::ShiftModifier));
         return;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
@@ -152,26 +204,89 @@ void TextArea::dropEvent(QDropEvent *event)
     QMetaObject::invokeMethod(this, [this, path] { open_file(this, path); }, Qt::QueuedConnection);
 }
 
+// The marks are painted under the text, across the whole width, as no part
+// of the document: the text, its formats and its undo history stay as they are.
+void TextArea::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter painter(viewport());
+        const QPointF offset = contentOffset();
+        const int bottom = event->rect().bottom();
+        for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+            const QRectF shape = blockBoundingGeometry(block).translated(offset);
+            if (shape.top() > bottom)
+                break;
+            if (line_marked(block))
+                painter.fillRect(QRectF(0, shape.top(), viewport()->width(), shape.height()), mark_tint);
+        }
+    }
+    QPlainTextEdit::paintEvent(event);
+}
+
+// Hovering a marked line shows why it is marked.
+bool TextArea::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QPlainTextEdit::viewportEvent(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QTextBlock block = cursorForPosition(help->pos()).block();
+    const QRectF shape = blockBoundingGeometry(block).translated(contentOffset());
+    const QString reasons = shape.top() <= help->pos().y() && help->pos().y() < shape.bottom()
+                                ? line_mark_reasons(block)
+                                : QString();
+    if (reasons.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), reasons, viewport());
+    return true;
+}
+
+namespace {
+
+// Where an end of the user's selection goes when `added` characters are put
+// in at `at`: a selection keeps the characters it held, and a bare cursor at
+// the place follows the inserted text, so that a key typed there lands after it.
+int moved(int end, int other_end, int at, int added)
+{
+    if (end < at)
+        return end;
+    if (end > at || other_end == end || other_end > at)
+        return end + added;
+    return end;
+}
+
+void insert_keeping_view(QPlainTextEdit *area, QTextCursor &at, const QString &text)
+{
+    const QTextCursor user = area->textCursor();
+    const int anchor = user.anchor(), position = user.position(), place = at.position();
+    const int top = area->verticalScrollBar()->value(), left = area->horizontalScrollBar()->value();
+    insert_unrecorded(at, text);
+    const int added = int(text.size());
+    const int new_anchor = moved(anchor, position, place, added), new_position = moved(position, anchor, place, added);
+    if (area->textCursor().anchor() != new_anchor || area->textCursor().position() != new_position) {
+        QTextCursor kept = area->textCursor();
+        kept.setPosition(new_anchor);
+        kept.setPosition(new_position, QTextCursor::KeepAnchor);
+        area->setTextCursor(kept);
+    }
+    area->verticalScrollBar()->setValue(top);
+    area->horizontalScrollBar()->setValue(left);
+}
+
+} // namespace
+
 void append_shown(QPlainTextEdit *area, const QString &text)
 {
-    // The user's cursor at the end would move along with the text, and a key
-    // typed while lines arrive would land between two of them.
-    const QTextCursor user = area->textCursor();
-    const int anchor = user.anchor(), position = user.position();
-    const int top = area->verticalScrollBar()->value(), left = area->horizontalScrollBar()->value();
-    edit_unrecorded(area->document(), [&] {
-        QTextCursor end(area->document());
-        end.movePosition(QTextCursor::End);
-        end.beginEditBlock();
-        insert_keeping_cr(end, text);
-        end.endEditBlock();
-    });
-    if (area->textCursor().anchor() != anchor || area->textCursor().position() != position) {
-        QTextCursor kept = area->textCursor();
-        kept.setPosition(anchor);
-        kept.setPosition(position, QTextCursor::KeepAnchor);
-        area->setTextCursor(kept);
-        area->verticalScrollBar()->setValue(top);
-        area->horizontalScrollBar()->setValue(left);
-    }
+    QTextCursor end(area->document());
+    end.movePosition(QTextCursor::End);
+    insert_keeping_view(area, end, text);
+}
+
+void insert_received(QPlainTextEdit *area, QTextCursor &received_end, const QString &text)
+{
+    // A cursor of its own: the end stays put when the user types at it.
+    QTextCursor at(area->document());
+    at.setPosition(received_end.position());
+    insert_keeping_view(area, at, text);
+    received_end.setPosition(at.position());
 }

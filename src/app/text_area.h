@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 
 class QMenu;
+class QTextBlock;
 
 // A return arrow: fonts that come with any Qt installation draw it, where
 // U+240D (SYMBOL FOR CARRIAGE RETURN) showed as a missing glyph.
@@ -24,6 +25,8 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void dropEvent(QDropEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     QMenu *popup;
@@ -33,9 +36,20 @@ private:
 // in: a line break as '\n', a stand-in as '\r'.
 QString text_between(const QTextDocument *document, int from, int to);
 
+// The characters of one line, as text_between gives them.
+QString block_text(const QTextBlock &block);
+
 // Every character of `document`, with no line end of the widget's own.
 QString whole_text(const QTextDocument *document);
 
+// Inserts at `cursor` (replacing its selection), each '\r' as a stand-in.
+void insert_keeping_cr(QTextCursor &cursor, QStringView text);
+
 // Appends at the end of `area` in one edit block that is no step of the undo
-// history, leaving the view, the user's cursor and selection where they are.
+// history, leaving the view where it is; the user's selection keeps the
+// characters it held, and a cursor at the end follows the text.
 void append_shown(QPlainTextEdit *area, const QString &text);
+
+// Inserts received lines at `received_end`, which ends after them, as
+// append_shown does: the user's text after it stays after it.
+void insert_received(QPlainTextEdit *area, QTextCursor &received_end, const QString &text);

@@ -1,12 +1,13 @@
 #include "app/text_feed.h"
 #include "app/gui_wakeup.h"
 #include "app/standard_streams.h"
-#include "app/status_line.h"
+#include "app/download.h"
 #include "app/text_area.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPointer>
 #include <QThread>
 
@@ -20,10 +21,15 @@ constexpr qint64 slice_ms = 8;
 constexpr std::size_t batch_lines = 256;
 
 QPointer<QPlainTextEdit> area;      // GUI thread only
+// Where the received text ends: the user's own text typed after it stays after it.
+QTextCursor received_end;           // GUI thread only
+// After a Clear, the rest of a line already begun is no line of the text.
+bool dropping_tail = false;         // GUI thread only
 
 struct Queued {
     QString text;
     std::uint64_t connection;
+    bool new_line;  // false: goes on with the unfinished line shown last
 };
 
 std::mutex queue_mutex;
@@ -37,7 +43,8 @@ bool wakeup_open = false;
 
 struct Batch {
     QString joined;
-    qsizetype lines = 0;  // each queued text is one received line
+    qsizetype taken = 0;
+    qsizetype lines = 0;  // queued texts that begin a line
 };
 
 // Takes up to batch_lines texts joined; empty when the queue is empty, in
@@ -46,11 +53,16 @@ Batch take_batch()
 {
     std::lock_guard lock(queue_mutex);
     Batch batch;
-    for (; std::size_t(batch.lines) < batch_lines && !queue.empty(); ++batch.lines) {
-        batch.joined += queue.front().text;
+    for (; std::size_t(batch.taken) < batch_lines && !queue.empty(); ++batch.taken) {
+        const Queued &queued = queue.front();
+        dropping_tail = dropping_tail && !queued.new_line;
+        if (!dropping_tail) {
+            batch.joined += queued.text;
+            batch.lines += queued.new_line;
+        }
         queue.pop_front();
     }
-    if (batch.joined.isEmpty())
+    if (batch.taken == 0)
         drain_posted = false;
     return batch;
 }
@@ -62,11 +74,11 @@ void drain()
     slice.start();
     for (;;) {
         const Batch batch = take_batch();
-        if (batch.joined.isEmpty())
+        if (batch.taken == 0)
             return;
-        if (area) {
-            append_shown(area, batch.joined);
-            status_lines_received(batch.lines);
+        if (area && !batch.joined.isEmpty()) {
+            insert_received(area, received_end, batch.joined);
+            download_lines_shown(batch.lines);
         }
         if (slice.elapsed() >= slice_ms) {
             std::lock_guard lock(queue_mutex);
@@ -81,6 +93,9 @@ void drain()
 void text_feed_attach(QPlainTextEdit *text_area)
 {
     area = text_area;
+    received_end = QTextCursor(text_area->document());
+    received_end.setKeepPositionOnInsert(true);
+    dropping_tail = false;
     std::lock_guard lock(queue_mutex);
     wakeup_open = gui_wakeup_open(text_area, drain);
     if (!wakeup_open)
@@ -93,6 +108,7 @@ void text_feed_detach()
     queue.clear();
     drain_posted = false;
     area = nullptr;
+    received_end = QTextCursor();
     if (wakeup_open)
         gui_wakeup_close();
     wakeup_open = false;
@@ -100,12 +116,21 @@ void text_feed_detach()
 
 void text_feed_restart(std::uint64_t connection)
 {
+    dropping_tail = false;
     std::lock_guard lock(queue_mutex);
     queue.clear();
     accepted_connection = connection;
 }
 
-void text_feed_append(const QString &text, std::uint64_t connection)
+void text_feed_cleared() { dropping_tail = true; }
+
+bool text_feed_idle()
+{
+    std::lock_guard lock(queue_mutex);
+    return queue.empty();
+}
+
+void text_feed_append(const QString &text, std::uint64_t connection, bool new_line)
 {
     if (QThread::currentThread() == qApp->thread()) {
         if (area && !text.isEmpty())
@@ -115,7 +140,7 @@ void text_feed_append(const QString &text, std::uint64_t connection)
     std::lock_guard lock(queue_mutex);
     if (!wakeup_open || text.isEmpty() || (connection && connection != accepted_connection))
         return;
-    queue.push_back({text, connection});
+    queue.push_back({text, connection, new_line});
     if (!drain_posted) {
         drain_posted = true;
         gui_wakeup_ring();

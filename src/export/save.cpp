@@ -1,5 +1,6 @@
 #include "export/save.h"
 
+#include "app/download.h"
 #include "app/main_window.h"
 #include "app/status_line.h"
 #include "export/all_files_filter.h"
@@ -71,13 +72,13 @@ void save_to_file()
     if (path.isEmpty())
         return;
     // The download may have ended while the dialog was open.
-    const bool partial = status_download_running();
+    const bool partial = download_running();
     const QString text = text_whole();
     const save_outcome outcome = save_text_as_workbook(text, path, std::cout);
     if (outcome.written && partial)
-        saved_while_receiving(path);
+        saved_while_receiving(path, outcome.records, outcome.lines_without_row);
     else if (outcome.written)
-        status_saved(line_count(text), path);
+        status_saved(outcome.records, outcome.lines_without_row, path);
     if (outcome.failure.english.isEmpty())
         return;
     // Standard error alone is never seen by the user of a windowed program,

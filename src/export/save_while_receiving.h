@@ -8,9 +8,11 @@
 // arrived so far; Cancel is the default answer.
 bool save_while_receiving_agreed();
 
-// After the file was written from a text read while the download still ran:
-// the status line and standard error say so.
-void saved_while_receiving(const QString &path);
+// After the file (`records` records, `lines_without_row` lines that gave no
+// row) was written from a text read while the download still ran: the status
+// line and standard error say so, and the download takes it back should no
+// line come after it.
+void saved_while_receiving(const QString &path, qsizetype records, qsizetype lines_without_row);
 
 // Tests put their own answer in place of the question; nullptr restores it.
 void save_use_receiving_question(bool (*ask)(qsizetype lines_so_far));

@@ -13,6 +13,7 @@
 struct save_outcome {
     bool written = false;
     qsizetype records = 0;  // rows of record values in the written file
+    qsizetype lines_without_row = 0;  // lines after the title, not blank, that gave none
     // Empty when the file was written.
     save_failure failure;
 };

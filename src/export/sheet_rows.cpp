@@ -5,6 +5,7 @@
 
 #include <QStringTokenizer>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 
@@ -33,13 +34,8 @@ QString shortened(QStringView text)
 
 std::optional<save_failure> read_titles(sheet_rows &rows, QStringView line)
 {
-    // The carriage return of a CR LF line end stays in the text, but in the
-    // third title it would be a line break in the header, and part of the name
-    // for whatever reads the file.
-    if (line.endsWith(u'\r'))
-        line.chop(1);
     QStringView titles[3];
-    if (!three_fields(line, titles))
+    if (!titles_of_line(line, titles))
         return std::nullopt;
     for (int column = 0; column < 3; ++column) {
         if (titles[column].size() > cell_text_limit)
@@ -57,30 +53,65 @@ const char *const not_a_number[3] = {
     QT_TRANSLATE_NOOP("Save", "Line %1: the distance \"%2\" does not read as a number."),
 };
 
-// Each field is read in turn, so a failure names the first thing that went
-// wrong in the line: a record beyond the last row once its number reads.
-std::optional<save_failure> read_record(sheet_rows &rows, int row, QStringView (&fields)[3], int row_limit)
+// A failure names the first thing that went wrong in the line, reading its
+// fields in turn: a record beyond the last row once its number reads.
+std::optional<save_failure> read_record(sheet_rows &rows, int row, const line_cells &cells, int row_limit)
 {
-    record_row record{row, {}, {fields[0], fields[1], fields[2]}};
-    for (int column = 0; column < 3; ++column) {
-        const std::optional<double> value =
-            column == 0 ? read_whole_number(fields[column]) : read_decimal(fields[column]);
-        if (!value)
-            return failure(not_a_number[column], count(row + 1), shortened(fields[column]));
-        if (row >= row_limit)
-            return failure(QT_TRANSLATE_NOOP("Save", "Line %1 is a record, but a worksheet has only %2 rows."),
-                           count(row + 1), count(row_limit));
-        record.values[column] = *value;
-    }
-    rows.records.push_back(record);
+    if (cells.kind == line_cells::unreadable && cells.bad_column == 0)
+        return failure(not_a_number[0], count(row + 1), shortened(cells.fields[0]));
+    if (row >= row_limit)
+        return failure(QT_TRANSLATE_NOOP("Save", "Line %1 is a record, but a worksheet has only %2 rows."),
+                       count(row + 1), count(row_limit));
+    if (cells.kind == line_cells::unreadable)
+        return failure(not_a_number[cells.bad_column], count(row + 1), shortened(cells.fields[cells.bad_column]));
+    rows.records.push_back({row,
+                            {cells.values[0], cells.values[1], cells.values[2]},
+                            {cells.fields[0], cells.fields[1], cells.fields[2]}});
     return std::nullopt;
 }
 
 } // namespace
 
+line_cells cells_of_line(QStringView line)
+{
+    line_cells cells;
+    if (!three_fields(line, cells.fields)) {
+        cells.field_count = static_cast<int>(line.count(u',')) + 1;
+        return cells;
+    }
+    cells.field_count = 3;
+    cells.kind = line_cells::record;
+    for (int column = 2; column >= 0; --column) {
+        const std::optional<double> value =
+            column == 0 ? read_whole_number(cells.fields[column]) : read_decimal(cells.fields[column]);
+        cells.read[column] = value.has_value();
+        cells.values[column] = value.value_or(0);
+        if (!value) {
+            cells.kind = line_cells::unreadable;
+            cells.bad_column = column;
+        }
+    }
+    return cells;
+}
+
+bool blank_line(QStringView line)
+{
+    return std::all_of(line.begin(), line.end(), [](QChar c) { return c.isSpace(); });
+}
+
+bool titles_of_line(QStringView line, QStringView (&titles)[3])
+{
+    // The carriage return of a CR LF line end stays in the text, but in the
+    // third title it would be a line break in the header, and part of the name
+    // for whatever reads the file.
+    if (line.endsWith(u'\r'))
+        line.chop(1);
+    return three_fields(line, titles);
+}
+
 std::variant<sheet_rows, save_failure> rows_from_text(const QString &text, std::ostream &out, int row_limit)
 {
-    sheet_rows rows{{u"Number", u"Height(m)", u"Distance(m)"}, {}};
+    sheet_rows rows{{default_titles[0], default_titles[1], default_titles[2]}, {}, 0};
     echo_text(out, text);
     end_echo(out);
 
@@ -105,10 +136,12 @@ std::variant<sheet_rows, save_failure> rows_from_text(const QString &text, std::
     rows.records.reserve(static_cast<std::size_t>(whole.count(u'\n'))); // untouched pages cost nothing
     int row = 1;
     for (QStringView line : records) {
-        QStringView fields[3];
-        if (three_fields(line, fields)) {
-            if (auto refused = read_record(rows, row, fields, row_limit))
+        const line_cells cells = cells_of_line(line);
+        if (cells.kind != line_cells::no_row) {
+            if (auto refused = read_record(rows, row, cells, row_limit))
                 return *refused;
+        } else if (!blank_line(line)) {
+            ++rows.lines_without_row;
         }
         ++row;
     }

@@ -25,7 +25,30 @@ struct record_row {
 struct sheet_rows {
     QStringView titles[3];
     std::vector<record_row> records;  // in the order of their rows
+    qsizetype lines_without_row = 0;  // lines after the title line, not blank, that are no record
 };
+
+// What the rules make of one line after the title line. The fields view the
+// line.
+struct line_cells {
+    enum kind_t { no_row, record, unreadable } kind = no_row;
+    int field_count = 1;     // the pieces the line's commas cut it into
+    int bad_column = -1;     // of an unreadable line: the first field its rule refuses
+    bool read[3] = {};       // which fields read as numbers
+    double values[3] = {};   // of the fields that read
+    QStringView fields[3];   // of a line of three fields
+};
+line_cells cells_of_line(QStringView line);
+
+// A line of white space only: an empty row, and nothing amiss.
+bool blank_line(QStringView line);
+
+// Row 1's titles when the first line does not give three.
+inline constexpr QStringView default_titles[3] = {u"Number", u"Height(m)", u"Distance(m)"};
+
+// The column titles that a first line of three fields gives, without the
+// line's own carriage return; false for any other first line.
+bool titles_of_line(QStringView line, QStringView (&titles)[3]);
 
 // The rows of a non-empty `text`, or why there are none, after echoing to
 // `out` the whole text, the first line's fields and the remaining lines.

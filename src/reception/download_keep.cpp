@@ -1,11 +1,11 @@
 #include "reception/download_keep.h"
+#include "app/download.h"
 #include "app/standard_streams.h"
+#include "export/system_error.h"
 #include "reception/file_sync.h"
 #include "reception/gb2312.h"
 #include "reception/line_cutter.h"
-#include "app/status_line.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -38,17 +38,19 @@ std::unique_ptr<QFile> file;
 bool dirty = false;
 Clock::time_point dirty_since;
 
-void report_failure(const QString &where, const QString &reason)
+// `where` is the file or folder that failed, `folder` the one the user can
+// do something about; `reason` is English.
+void report_failure(const QString &where, const QString &folder, const QString &reason)
 {
     write_standard_error(("download not kept: " + QDir::toNativeSeparators(where) + ": " + reason + '\n').toStdString());
-    if (QCoreApplication *application = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            application, [where] { status_not_kept(QDir::toNativeSeparators(where)); }, Qt::QueuedConnection);
+    download_not_kept(folder);
 }
+
+QString folder_of(const QString &path) { return QFileInfo(path).path(); }
 
 void give_up(const QString &reason)
 {
-    report_failure(file->fileName(), reason);
+    report_failure(file->fileName(), folder_of(file->fileName()), system_error_in_english(reason));
     file.reset();
     dirty = false;
 }
@@ -89,7 +91,7 @@ void open_for_current()
     }
     const QString folder = QFileInfo(base).path();
     if (!QDir().mkpath(folder)) {
-        report_failure(folder, QStringLiteral("the folder cannot be made"));
+        report_failure(folder, folder, QStringLiteral("the folder cannot be made"));
         return;
     }
     auto opened = std::make_unique<QFile>();
@@ -101,11 +103,11 @@ void open_for_current()
             return;
         }
         if (!opened->exists()) {
-            report_failure(opened->fileName(), opened->errorString());
+            report_failure(opened->fileName(), folder, system_error_in_english(opened->errorString()));
             return;
         }
     }
-    report_failure(base, QStringLiteral("every name is taken"));
+    report_failure(base, folder, QStringLiteral("every name is taken"));
 }
 
 void flush_when_due()

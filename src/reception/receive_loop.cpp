@@ -3,11 +3,11 @@
 #include "reception/gb2312.h"
 #include "reception/line_cutter.h"
 #include "reception/thread_name.h"
+#include "app/download.h"
 #include "app/main_window.h"
 #include "app/standard_streams.h"
 #include "com/com.h"
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -23,9 +23,6 @@ std::thread daemon_loop;
 std::mutex stop_mutex;
 std::condition_variable stop_signal;
 bool stop_requested = false;
-
-using steady = std::chrono::steady_clock;
-std::atomic<steady::rep> last_bytes_at{steady::time_point::min().time_since_epoch().count()};
 
 void report_dropped_before_command(std::size_t &dropped)
 {
@@ -55,10 +52,13 @@ void read_datax()
     std::vector<std::string> lines;
     std::uint64_t connection = 0;
     std::size_t dropped = 0;
+    // The last line shown is unfinished: the bytes that come next go on with it.
+    bool continuing = false;
     for (;;) {
         std::uint64_t came_on = 0;
         bool asked = false;
         const std::string piece = com_read(&came_on, &asked);
+        download_port_looked(came_on, !piece.empty());
         if (came_on != connection) {
             // The port was opened anew (a Read): what is left of a line from
             // the old connection would be glued to the new answer's first line.
@@ -66,16 +66,24 @@ void read_datax()
                 write_standard_error("receive: " + std::to_string(buffer.size()) +
                                      " bytes of an unfinished line from the previous connection dropped\n");
             buffer.clear();
+            continuing = false;
+            download_holding_partial(false);
             report_dropped_before_command(dropped);
             connection = came_on;
         }
         if (piece.empty()) {
+            // The answer is over, or pauses: its last line is shown as it came.
+            if (!buffer.empty() && download_line_quiet()) {
+                text_append_received(gb2312_decode(buffer), connection, !continuing);
+                buffer.clear();
+                continuing = true;
+                download_holding_partial(false);
+            }
             download_keep_idle(came_on);
             if (sleep_or_stop())
                 return;
             continue;
         }
-        last_bytes_at = steady::now().time_since_epoch().count();
         if (!asked) {
             dropped += piece.size();
             continue;
@@ -87,20 +95,15 @@ void read_datax()
         if (overflows)
             write_standard_error("receive buffer full: " + std::to_string(overflows * RECEIVE_BUFFER_LIMIT / 1024) +
                                  " KiB without a line feed handed over as is\n");
-        for (const std::string &line : lines)
-            text_append_received(gb2312_decode(line), connection);
+        for (const std::string &line : lines) {
+            text_append_received(gb2312_decode(line), connection, !continuing);
+            continuing = false;
+        }
         lines.clear();
+        download_holding_partial(!buffer.empty());
         if (stopping())
             return;
     }
-}
-
-std::chrono::milliseconds reception_quiet_time()
-{
-    const steady::time_point last{steady::duration(last_bytes_at.load())};
-    if (last == steady::time_point::min())
-        return std::chrono::milliseconds::max();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - last);
 }
 
 void daemon_thead()
@@ -120,7 +123,6 @@ void start_thread()
         std::lock_guard lock(stop_mutex);
         stop_requested = false;
     }
-    last_bytes_at = steady::time_point::min().time_since_epoch().count();
     daemon_loop = std::thread(daemon_thead);
 }
 

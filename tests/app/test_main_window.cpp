@@ -223,7 +223,9 @@ private slots:
                                                                       : w.status->text();
         QVERIFY2(whole.startsWith(status), qPrintable(whole));
         QVERIFY(w.status->palette().color(QPalette::WindowText) != w.root->palette().color(QPalette::WindowText));
-        // A second Read empties the area and tries again.
+        // A second Read empties the area and tries again; one within the
+        // double-click interval would be the same Read.
+        QTest::qWait(QApplication::doubleClickInterval() + 1);
         capture_stdout([&] { QTest::mouseClick(w.button1, Qt::LeftButton); });
         QCOMPARE(text_whole(), QString("Device not connected"));
         QCOMPARE(system.list_calls, 2);
@@ -239,9 +241,9 @@ private slots:
         QCOMPARE(w.status->text(), "Waiting for the instrument on ttyACM2… (2 instruments found: ttyACM2, ttyACM0; reading the first)");
         QCOMPARE(w.status->toolTip(), "USB device on ttyACM2: Virtual COM Port, Maker");
         QCOMPARE(system.opened, std::vector<std::string>{named.device});
-        // Clear forgets the port.
+        // Clear before the answer leaves the download going: the port stays named.
         w.menu->actions().at(1)->trigger();
-        QCOMPARE(w.status->toolTip(), QString());
+        QCOMPARE(w.status->toolTip(), "USB device on ttyACM2: Virtual COM Port, Maker");
     }
 
     void read_sends_the_frame()
@@ -252,7 +254,9 @@ private slots:
         QTest::mouseClick(w.button1, Qt::LeftButton);
         QCOMPARE(text_whole(), QString());
         QVERIFY(system.last());
-        QCOMPARE(system.last()->writes, std::vector<std::string>{std::string("\x5A\xBB\x35", 3)});
+        // Only once the line has been heard quiet for a second on the new port.
+        QCOMPARE(system.last()->writes.size(), std::size_t(0));
+        QTRY_COMPARE(system.last()->writes, std::vector<std::string>{std::string("\x5A\xBB\x35", 3)});
     }
 
     void copy_data()
@@ -400,7 +404,7 @@ private slots:
         QTest::keyClicks(nullptr, "read ");
         QCOMPARE(text_whole(), QString("read "));
         QCOMPARE(system.handles.size(), std::size_t(1));
-        QCOMPARE(system.last()->writes.size(), std::size_t(1));
+        QTRY_COMPARE(system.last()->writes.size(), std::size_t(1));
     }
 
     void clear_from_the_menu()

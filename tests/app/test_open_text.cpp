@@ -3,6 +3,9 @@
 // too large or unreadable is refused and the text stays.
 #include "app/open_text.h"
 #include "app/text_area.h"
+#include "app/translations.h"
+#include "app/user_edits.h"
+#include "reception/download_keep.h"
 #include "support/capture_stdout.h"
 #include "window_fixture.h"
 
@@ -50,7 +53,7 @@ private slots:
         // Something to undo, and to keep.
         QTest::keyClicks(w.T, earlier_text.trimmed());
         QTest::keyClick(w.T, Qt::Key_Return);
-        QVERIFY(w.T->document()->isUndoAvailable());
+        QVERIFY(user_undo_available());
     }
 
     void cleanup()
@@ -65,32 +68,37 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("status");
+        const QString opened = "Opened 2026-12-15 10.02.33.txt";
+        // Its bad byte stops Save, and its unfinished line gives no row.
         QTest::newRow("GB2312 download: CR LF, a bad byte, an unfinished last line")
-            << QByteArray("\xD0\xF2\xBA\xC5,a\r\n1,\x80,3\r\n4,5") << QString::fromUtf8("序号,a\r\n1,\uFFFD,3\r\n4,5");
+            << QByteArray("\xD0\xF2\xBA\xC5,a\r\n1,\x80,3\r\n4,5") << QString::fromUtf8("序号,a\r\n1,\uFFFD,3\r\n4,5")
+            << opened + " — 2 to check (F8)";
         QTest::newRow("UTF-8") << QString::fromUtf8("序号,a\r\n1,2,3\n").toUtf8()
-                               << QString::fromUtf8("序号,a\r\n1,2,3\n");
+                               << QString::fromUtf8("序号,a\r\n1,2,3\n") << opened;
         QTest::newRow("UTF-8 with a BOM") << QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("高度\n").toUtf8()
-                                          << QString::fromUtf8("高度\n");
-        QTest::newRow("empty") << QByteArray() << QString();
+                                          << QString::fromUtf8("高度\n") << opened;
+        QTest::newRow("empty") << QByteArray() << QString() << opened;
     }
 
     void opens_as_a_download_shows_or_as_utf8()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, shown);
+        QFETCH(QString, status);
         chosen_path = file_with("2026-12-15 10.02.33.txt", bytes);
         QTest::keyClick(w.T, Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(refusals, QStringList());
         QCOMPARE(text_whole(), shown);
         // Carriage returns stand in the area as they do after a download.
         QCOMPARE(w.T->toPlainText().count(CR_STAND_IN), shown.count('\r'));
-        QVERIFY(!w.T->document()->isUndoAvailable());
-        QCOMPARE(w.status->text(), QString("Opened 2026-12-15 10.02.33.txt"));
+        QVERIFY(!user_undo_available());
+        QCOMPARE(w.status->text(), status);
         // Typing after it is undone back to the opened text, no further.
         QTest::keyClicks(w.T, "x");
-        w.T->undo();
+        QTest::keySequence(w.T, QKeySequence::Undo);
         QCOMPARE(text_whole(), shown);
-        QVERIFY(!w.T->document()->isUndoAvailable());
+        QVERIFY(!user_undo_available());
     }
 
     void refuses_and_keeps_the_text_data()
@@ -117,7 +125,42 @@ private slots:
         QVERIFY2(refusals[0].startsWith(QFileInfo(path).fileName() + ' ' + reason), qPrintable(refusals[0]));
         QVERIFY(reported.starts_with("open: " + QDir::toNativeSeparators(path).toStdString() + " refused: "));
         QCOMPARE(text_whole(), earlier_text);
-        QVERIFY(w.T->document()->isUndoAvailable());
+        QVERIFY(user_undo_available());
+    }
+
+    // The program's own kept downloads open whatever bytes the instrument
+    // sent, NUL included; the same bytes under another name or folder do not.
+    void opens_its_own_kept_download_with_nul_bytes()
+    {
+        const QByteArray bytes("No.,H,D\r\n1,\0\0,3\r\n", 19);
+        QVERIFY(QDir().mkpath(download_folder()));
+        const QString kept = download_folder() + "/2026-12-15 10.02.33 (2).txt";
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        chosen_path = kept;
+        QTest::keyClick(w.T, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(refusals, QStringList());
+        QCOMPARE(text_whole(), received_text(std::string_view(bytes.constData(), std::size_t(bytes.size()))));
+        QVERIFY(text_whole().startsWith("No.,H,D\r\n1,"));
+        QVERIFY(QFile::remove(kept));
+
+        chosen_path = file_with("2026-12-15 10.02.33.txt", bytes);  // not in the downloads folder
+        capture_stderr([&] { QTest::keyClick(w.T, Qt::Key_O, Qt::ControlModifier); });
+        QCOMPARE(refusals.size(), 1);
+    }
+
+    // The reason on standard error is English under zh_CN, the message box's Chinese.
+    void refusal_on_standard_error_is_english_under_chinese()
+    {
+        translations_install(true);
+        chosen_path = folder.path();  // a folder cannot be read as a file
+        const std::string reported = capture_stderr([&] { QTest::keyClick(w.T, Qt::Key_O, Qt::ControlModifier); });
+        translations_remove();
+        QCOMPARE(refusals.size(), 1);
+        QVERIFY2(refusals[0].contains(QString::fromUtf8("无法")), qPrintable(refusals[0]));
+        const QString english = QString::fromStdString(reported);
+        QVERIFY2(english.endsWith(" cannot be read: file to open is a directory\n"), qPrintable(english));
     }
 
     void cancelled_dialog_changes_nothing()
@@ -141,7 +184,7 @@ private slots:
         QCoreApplication::sendEvent(w.T->viewport(), &drop);
         QVERIFY(drop.isAccepted());
         QTRY_COMPARE(text_whole(), QString("1,2,3\r\n"));
-        QCOMPARE(w.status->text(), QString("Opened dropped.txt"));
+        QCOMPARE(w.status->text(), QString("Opened dropped.txt — 1 to check (F8)"));  // no title line
 
         QMimeData text;
         text.setText("9");

@@ -1,6 +1,7 @@
 // The watching of the instrument's ports while the program waits: what the
 // status line says when ports come and go, and which port Read then takes,
 // over scripted serial ports in the real window (offscreen).
+#include "app/download.h"
 #include "app/port_watch.h"
 #include "app/status_line.h"
 #include "window_fixture.h"
@@ -50,6 +51,8 @@ void run(FakeSystem &system, const QString &step, Window &w)
         QTest::mouseClick(w.button1, Qt::LeftButton);
     } else if (what == "clear") {
         w.menu->actions().at(1)->trigger();
+    } else if (what == "over") {  // the fake instrument never answers: over once that is said
+        QTRY_VERIFY_WITH_TIMEOUT(!download_running(), 6000);
     } else if (what == "lose") {
         system.last()->waiting_fails = true;
         QTRY_VERIFY(w.status->text().startsWith("Connection lost after"));
@@ -137,14 +140,14 @@ private slots:
             << QStringList{"ttyACM0"} << QStringList{"read", "plug ttyACM1", "unplug ttyACM1"}
             << "Waiting for the instrument on ttyACM0…" << "ttyACM0";
         QTest::newRow("plugged in during a download: told once it is over")
-            << QStringList{"ttyACM0"} << QStringList{"read", "plug ttyACM1", "clear"}
+            << QStringList{"ttyACM0"} << QStringList{"read", "plug ttyACM1", "over"}
             << "Instrument connected on ttyACM1 — press Read (2 instruments found: ttyACM0, ttyACM1; Read takes ttyACM1)"
             << "ttyACM1";
         QTest::newRow("unplugged during a download: the connection lost says it")
             << QStringList{"ttyACM0"} << QStringList{"read", "unplug ttyACM0", "lose"} << "Connection lost after 0 lines"
             << "";
         QTest::newRow("after a download, changes are told again")
-            << QStringList{"ttyACM0"} << QStringList{"read", "clear", "unplug ttyACM0"} << "Instrument unplugged"
+            << QStringList{"ttyACM0"} << QStringList{"read", "over", "unplug ttyACM0"} << "Instrument unplugged"
             << "";
         QTest::newRow("a failed Read: the next plug is told")
             << QStringList{} << QStringList{"read", "plug ttyACM0"} << connected0 << "ttyACM0";
@@ -168,7 +171,10 @@ private slots:
         else
             QVERIFY2(shown.startsWith(status), qPrintable(shown));
 
-        // Read then takes the port named, or finds none to open.
+        // Read then takes the port named, or finds none to open (pressed
+        // apart from a Read among the steps: within the double-click
+        // interval it would be the same Read).
+        QTest::qWait(QApplication::doubleClickInterval() + 1);
         const std::size_t opens_before = system.opened.size();
         QTest::mouseClick(w.button1, Qt::LeftButton);
         if (read_opens.isEmpty()) {
@@ -199,7 +205,7 @@ private slots:
         system.last()->deliver("title\n1,2.000,3.000\n");
         QTRY_COMPARE(text_whole(), "title\n1,2.000,3.000\n");
         QTest::mouseClick(w.button2, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(status_download_running(), false, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(download_running(), false, 3000);
         run(system, "unplug ttyACM0", w);
         QCOMPARE(w.status->text(), "Instrument unplugged");
         QTest::qWait(3500);

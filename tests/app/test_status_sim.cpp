@@ -76,10 +76,11 @@ const std::vector<Case> cases = {
      true},
     {"Save", {"--file"}, records.toLatin1(),
      {{Command::read, {waiting, receiving, "4 lines received"}, {waiting_zh, receiving_zh, "接收完成：共 4 行"}},
-      {Command::save, {"Saved 4 lines to records.xls"}, {"已将 4 行保存到 records.xls"}}},
+      {Command::save, {"Saved 2 records to records.xls"}, {"已将 2 条记录保存到 records.xls"}}},
      false},
     {"Save refused", {"--file"}, QString(records).replace("1.25e2", "x").toLatin1(),
-     {{Command::read, {waiting, receiving, "4 lines received"}, {waiting_zh, receiving_zh, "接收完成：共 4 行"}},
+     {{Command::read, {waiting, receiving, "4 lines received — 1 to check (F8)"},
+       {waiting_zh, receiving_zh, "接收完成：共 4 行——1 行待检查（F8）"}},
       {Command::save, {"Not saved: Line 4: the distance \"x\" does not read as a number."},
        {"保存失败：第 4 行：距离“x”不是有效的数字。"}}},
      true},
@@ -166,8 +167,8 @@ class StatusSimTest : public QObject {
         QElapsedTimer time;
         time.start();
         while (time.elapsed() < (last ? 30000 : quiet_ms)) {
-            if (w.status->text() != shown) {
-                shown = w.status->text();
+            if (shown_text(w.status) != shown) {
+                shown = shown_text(w.status);
                 seen << shown;
                 if (last && shown == *last)
                     break;
@@ -236,7 +237,7 @@ private slots:
         const bool chinese = locale.startsWith("zh_CN");
         for (const Step &step : steps) {
             const QStringList &expected = chinese ? step.chinese : step.english;
-            const QString before = w.status->text();
+            const QString before = shown_text(w.status);
             act(step.command);
             const auto last = expected.isEmpty() ? std::nullopt : std::optional(expected.last());
             const QStringList seen = texts_until(before, last, 1500);

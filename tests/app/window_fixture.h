@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextDocumentFragment>
 #include <QWidget>
 
 Q_DECLARE_METATYPE(std::vector<PortListEntry>)
@@ -36,4 +37,11 @@ inline Window find_window()
     w.button4 = w.root->findChild<QPushButton *>("button4");
     w.status = w.root->findChild<QLabel *>("status");
     return w;
+}
+
+// The status line's text as the user reads it: a link's markup left out.
+inline QString shown_text(const QLabel *label)
+{
+    return label->textFormat() == Qt::RichText ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+                                               : label->text();
 }

@@ -125,10 +125,11 @@ class DownloadTest(E2ETest):
         app, _ = self.start_with_instrument(options)
         app.press('read')
         app.copy_when(lambda got: len(got) > 2000)
-        # The cursor stays where Read left it, at the start: a key typed while
-        # lines arrive goes there, not between two records.
+        # Read leaves the cursor at the end of the received text, which it
+        # follows: a key typed while lines arrive stays after them, never in
+        # a record.
         self.display.type('Z')
-        self.assertEqual(app.copy_until(b'Z' + sent), b'Z' + sent)
+        self.assertEqual(app.copy_until(sent + b'Z'), sent + b'Z')
         # Undo takes back the typing, and nothing of the answer.
         self.display.key('ctrl+z')
         self.assertEqual(app.copy_until(sent), sent)
@@ -136,7 +137,7 @@ class DownloadTest(E2ETest):
         time.sleep(0.3)
         self.assertEqual(app.copy(), sent)
         self.display.key('ctrl+shift+z')
-        self.assertEqual(app.copy_until(b'Z' + sent), b'Z' + sent)
+        self.assertEqual(app.copy_until(sent + b'Z'), sent + b'Z')
         # Read again while the answer comes: the text is the new answer alone.
         app.press('read')
         app.copy_when(lambda got: len(got) > 2000)

@@ -91,7 +91,7 @@ save_outcome save_as_nobody(const QString &text, const QString &path)
     if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
         qFatal("the unprivileged child failed: status %d", status);
     const QString english = QString::fromUtf8(reason);
-    return {WEXITSTATUS(status) == 0, 0, {english, english}};
+    return {WEXITSTATUS(status) == 0, 0, 0, {english, english}};
 }
 
 } // namespace

@@ -37,11 +37,18 @@ class ReadFaultsTest : public QObject {
     OpenFault open_fault;
     Window w;
 
+    // Read, and the command once the new port has been quiet for a second
+    // (none when the port fails first). A press apart from the last one:
+    // within the double-click interval it would be the same Read.
     FakePort *press_read()
     {
+        QTest::qWait(QApplication::doubleClickInterval() + 1);
         const std::size_t handles = system.handles.size();
         QTest::mouseClick(w.button1, Qt::LeftButton);
-        return system.handles.size() > handles ? system.last() : nullptr;
+        FakePort *port = system.handles.size() > handles ? system.last() : nullptr;
+        if (port)
+            QTest::qWaitFor([port] { return !port->writes.empty(); }, 1500);
+        return port;
     }
 
     // Polls come every 0.1 s while the port is quiet: three of them.

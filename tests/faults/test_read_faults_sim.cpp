@@ -94,7 +94,8 @@ private slots:
                 break;
             case Fault::hang_up_between_polls:
                 press_read();
-                QVERIFY(instrument_ended(first, 15000));
+                // The command waits on the window's events for a quiet second.
+                QTRY_VERIFY_WITH_TIMEOUT(instrument_ended(first, 10), 15000);
                 break;
             }
             QTest::qWait(500);

@@ -4,6 +4,7 @@
 // the user is told, no file appears, an earlier workbook stays byte for byte,
 // the text stays, and the next Save and the next Read work. The mounts live
 // in the test's own mount namespace (root).
+#include "app/download.h"
 #include "app/status_line.h"
 #include "app/window_fixture.h"
 #include "export/save.h"
@@ -91,7 +92,7 @@ class SaveFaultsTest : public QObject {
         port->deliver(text.toStdString());
         QTRY_COMPARE(text_whole(), text);
         // Over: a Save in the middle of a download asks first.
-        QTRY_VERIFY_WITH_TIMEOUT(!status_download_running(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!download_running(), 5000);
     }
 
     void save_as(const QString &path)

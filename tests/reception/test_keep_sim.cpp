@@ -28,7 +28,8 @@ QByteArray kept_bytes()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
-QString status_of(const Window &w) { return w.status->toolTip().isEmpty() ? w.status->text() : w.status->toolTip(); }
+// The line and its tooltip: a long line shows whole in the tooltip.
+QString said(const Window &w) { return w.status->text() + '\n' + w.status->toolTip(); }
 
 } // namespace
 
@@ -164,12 +165,14 @@ private slots:
         plug_in(options);
         const std::string reported = capture_stderr([&] {
             press_read();
-            QTRY_VERIFY_WITH_TIMEOUT(status_of(w).startsWith("Download not kept"), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(said(w).contains("Download not kept"), 10000);
             QTRY_COMPARE_WITH_TIMEOUT(text_whole(), all, 20000);
         });
         QCOMPARE(QString::fromStdString(reported),
                  QString("download not kept: %1: the folder cannot be made\n").arg(download_folder()));
-        QCOMPARE(status_of(w), QString("Download not kept: %1 cannot be written").arg(download_folder()));
+        // Still said once the download is over, after its count, naming the folder.
+        QVERIFY2(said(w).contains(QString("Download not kept: %1 cannot be written").arg(download_folder())),
+                 qPrintable(said(w)));
     }
 };
 

@@ -109,7 +109,10 @@ private slots:
         const QString all = QString::fromLatin1(answer_bytes(options));
         plug_in(options);
         press_read();
-        if (when == "middle") {
+        // The command goes out after a quiet second: the answer starts then.
+        if (when == "start") {
+            QTRY_VERIFY(!text_whole().isEmpty());
+        } else if (when == "middle") {
             QTRY_VERIFY(text_whole().size() > 2000);
             QVERIFY2(text_whole().size() < all.size(), "the answer was over before the test could act in its middle");
         } else if (when == "end") {

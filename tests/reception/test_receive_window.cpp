@@ -6,6 +6,7 @@
 #include "export/save.h"
 #include "export/save_while_receiving.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -238,8 +239,9 @@ private slots:
         QCOMPARE(seen, texts);
     }
 
-    // The lines go at the end; the user's cursor, selection and view stay,
-    // so a key typed while they arrive lands where the user put the cursor.
+    // The lines go at the end of the received text; the user's selection
+    // and view stay, and what the user types after the received text stays
+    // after it, so a key typed while they arrive never lands in a record.
     void cursor_selection_and_view_stay_while_lines_arrive()
     {
         FakePort *port = read_pressed();
@@ -250,13 +252,11 @@ private slots:
                 sent += line;
                 port->deliver(line.toStdString());
             }
-            QTRY_COMPARE(text_whole().size(), sent.size());
+            QTRY_COMPARE(text_whole(), sent + "Z");
         };
-        QTest::keyClicks(w.T, "Z");  // after Read: at the start of the empty text
-        sent = "Z";
+        QTest::keyClicks(w.T, "Z");  // after Read: the user's own line, after whatever comes
         deliver_lines(0, 300);
-        QVERIFY(text_whole().startsWith("Z0,1.5,2.5\n"));
-        QCOMPARE(text_whole().size(), sent.size());
+        QCOMPARE(w.T->textCursor().position(), int(sent.size()) + 1);
         put_cursor_at(5, 2);
         w.S->setValue(7);
         deliver_lines(300, 600);
@@ -265,8 +265,90 @@ private slots:
         QCOMPARE(w.S->value(), 7);
         QCOMPARE(w.T->verticalScrollBar()->value(), 7);
         QTest::keyClicks(w.T, "Q");
-        QVERIFY(text_whole().startsWith("Z0Q5,2.5\n1,1.5,2.5\n"));
-        QVERIFY(text_whole().endsWith("599,1.5,2.5\n"));
+        QVERIFY(text_whole().startsWith("0,Q,2.5\n1,1.5,2.5\n"));
+        QVERIFY(text_whole().endsWith("599,1.5,2.5\nZ"));
+    }
+
+    void cursor_at_the_end_of_the_received_text_data()
+    {
+        QTest::addColumn<int>("anchor");    // from the end of the received text
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("after");  // the text once "3,1.5,2.5\n" came and "k" was typed
+        const QString a = "1,1.5,2.5\n2,1.5,2.5\n", b = "3,1.5,2.5\n";
+        QTest::newRow("cursor at the end follows it") << 0 << 0 << QString() << a + b + "k";
+        QTest::newRow("cursor in the user's line moves with it") << 1 << 1 << "xy" << a + b + "xky";
+        QTest::newRow("selection ending there keeps its characters") << -4 << 0 << QString() << a.chopped(4) + "k" + b;
+        QTest::newRow("selection of the user's text moves with it") << 0 << 2 << "xy" << a + b + "k";
+    }
+
+    void cursor_at_the_end_of_the_received_text()
+    {
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        QFETCH(QString, typed);
+        QFETCH(QString, after);
+        FakePort *port = read_pressed();
+        port->deliver("1,1.5,2.5\n2,1.5,2.5\n");
+        QTRY_COMPARE(text_whole().size(), 20);
+        QTest::keyClick(w.T, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(w.T, typed);
+        put_cursor_at(20 + position, 20 + anchor);
+        port->deliver("3,1.5,2.5\n");
+        QTRY_COMPARE(text_whole().size(), 30 + typed.size());
+        QTest::keyClicks(w.T, "k");
+        QCOMPARE(text_whole(), after);
+    }
+
+    // An unfinished last line shows once the line is quiet, counted once;
+    // bytes that come later on the same connection go on with it.
+    void unfinished_last_line_shows_when_quiet()
+    {
+        FakePort *port = read_pressed();
+        port->deliver("No.,H,D\r\n1,1.253,336.70\r\n2,-0.5,125");
+        QTRY_COMPARE(text_whole(), QString("No.,H,D\r\n1,1.253,336.70\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(text_whole(), QString("No.,H,D\r\n1,1.253,336.70\r\n2,-0.5,125"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.status->text(), QString("3 lines received"), 2000);
+        port->deliver(".5\r\n3,1,2\r\n");
+        QTRY_COMPARE(text_whole(), QString("No.,H,D\r\n1,1.253,336.70\r\n2,-0.5,125.5\r\n3,1,2\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.status->text(), QString("4 lines received"), 3000);
+    }
+
+    // Clear while lines arrive: the text is emptied and goes on with the next
+    // whole line, never the tail of one begun before; the status says the
+    // text has no title line.
+    void clear_midway_goes_on_with_the_next_whole_line()
+    {
+        FakePort *port = read_pressed();
+        port->deliver("No.,H,D\n1,1.5,2.5\n");
+        QTRY_COMPARE(text_whole(), QString("No.,H,D\n1,1.5,2.5\n"));
+        w.menu->actions().at(1)->trigger();  // Clear
+        QCOMPARE(text_whole(), QString());
+        QCOMPARE(w.status->text(), QString("Cleared — the download goes on with its next line"));
+        port->deliver("2,1.5");
+        QTRY_COMPARE_WITH_TIMEOUT(text_whole(), QString("2,1.5"), 2000);
+        // (" — 1 to check (F8)" may follow: the line lacks a field.)
+        QTRY_VERIFY_WITH_TIMEOUT(w.status->text().startsWith("1 line received since Clear — no title line"), 2000);
+        // Cleared again in the middle of that line: its tail is no line of the text.
+        w.menu->actions().at(1)->trigger();
+        QCOMPARE(w.status->text(), QString());
+        port->deliver(",2.5\n3,1.5,2.5\n");
+        QTRY_COMPARE(text_whole(), QString("3,1.5,2.5\n"));
+        QCOMPARE(w.status->text(), QString("Receiving… 1 line since Clear — no title line"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.status->text().startsWith("1 line received since Clear — no title line"), 3000);
+    }
+
+    // Read twice within the double-click interval is one Read.
+    void a_double_click_on_read_is_one_read()
+    {
+        QTest::mouseClick(w.button1, Qt::LeftButton);
+        QTest::mouseClick(w.button1, Qt::LeftButton);
+        QCOMPARE(system.handles.size(), std::size_t(1));
+        QTRY_COMPARE_WITH_TIMEOUT(system.last()->writes.size(), std::size_t(1), 2000);
+        QTest::qWait(QApplication::doubleClickInterval());
+        FakePort *again = read_pressed();  // later: a Read of its own
+        QCOMPARE(system.handles.size(), std::size_t(2));
+        QCOMPARE(again->writes.size(), std::size_t(1));
     }
 
     void save_while_lines_arrive_data()
@@ -277,7 +359,7 @@ private slots:
         QTest::newRow("running, cancelled") << true << false << QString();
         QTest::newRow("running, saved so far")
             << true << true << "Saved partial.xls while the download was still running — later lines are missing";
-        QTest::newRow("over") << false << false << "Saved 201 lines to partial.xls";
+        QTest::newRow("over") << false << false << "Saved 200 records to partial.xls";
     }
 
     // A Save while the instrument still sends asks first, with Cancel the
@@ -313,12 +395,53 @@ private slots:
         save_use_receiving_question(nullptr);
         QCOMPARE(asked, running ? qsizetype(201) : qsizetype(-1));
         QCOMPARE(QFile::exists(path), !running || agreed);
-        const QString shown = w.status->toolTip().isEmpty() ? w.status->text() : w.status->toolTip();
+        const QString shown = w.status->toolTip().isEmpty() ? shown_text(w.status) : w.status->toolTip();
         if (status.isEmpty())
             QVERIFY2(!shown.startsWith("Saved"), qPrintable(shown));
         else
             QCOMPARE(shown, status);
         QCOMPARE(QString::fromStdString(err).contains("still running"), running && agreed);
+    }
+
+    // A Save during the quiet second after the last line warns that lines
+    // may be missing; once the answer has ended with no line after the Save,
+    // the warning gives way to the plain report, and stays when lines came.
+    void partial_save_warning_withdrawn_data()
+    {
+        QTest::addColumn<bool>("more");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("no line after the Save") << false << "Saved 200 records to partial.xls";
+        QTest::newRow("lines after the Save")
+            << true << "Saved partial.xls while the download was still running — later lines are missing";
+    }
+
+    void partial_save_warning_withdrawn()
+    {
+        QFETCH(bool, more);
+        QFETCH(QString, status);
+        static QString path;
+        QTemporaryDir folder;
+        path = folder.filePath("partial.xls");
+        save_use_file_name_reader([] { return path; });
+        save_use_receiving_question([](qsizetype) { return true; });
+        FakePort *port = read_pressed();
+        QString lines = "No.,H,D\n";
+        for (int i = 1; i <= 200; ++i)
+            lines += QString("%1,1.5,2.5\n").arg(i);
+        port->deliver(lines.toStdString());
+        QTRY_COMPARE(text_whole(), lines);
+        std::string err;
+        capture_stdout([&] { err = capture_stderr([&] { QTest::mouseClick(w.button4, Qt::LeftButton); }); });
+        save_use_file_name_reader(nullptr);
+        save_use_receiving_question(nullptr);
+        QVERIFY(QFile::exists(path));
+        if (more)
+            for (int i = 201; i <= 210; ++i)
+                port->deliver(QString("%1,1.5,2.5\n").arg(i).toStdString());
+        // The file's name is a link.
+        const auto shown = [&] { return w.status->text().remove(QRegularExpression("<[^>]*>")); };
+        err = capture_stderr([&] { QTRY_COMPARE_WITH_TIMEOUT(shown(), status, 6000); });
+        QCOMPARE(QString::fromStdString(err).contains("the file is complete"), !more);
     }
 
     // Open in the middle of a download: the file's text alone, without lines

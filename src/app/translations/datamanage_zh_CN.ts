@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="en">
 <context>
+    <name>Checks</name>
+    <message>
+        <source>Line %1: %2</source>
+        <translation>第 %1 行：%2</translation>
+    </message>
+    <message>
+        <source>Save stops here: the record number does not read as a whole number</source>
+        <translation>保存会在此停止：序号不是整数</translation>
+    </message>
+    <message>
+        <source>Save stops here: the height does not read as a number</source>
+        <translation>保存会在此停止：高度不是有效的数字</translation>
+    </message>
+    <message>
+        <source>Save stops here: the distance does not read as a number</source>
+        <translation>保存会在此停止：距离不是有效的数字</translation>
+    </message>
+    <message>
+        <source>A record in the title line: the text has no title line, so this record would become the column titles</source>
+        <translation>首行是一条记录：文本没有标题行，这条记录会成为表头</translation>
+    </message>
+    <message>
+        <source>Save stops here: a title is longer than a cell holds</source>
+        <translation>保存会在此停止：标题超出一个单元格能容纳的长度</translation>
+    </message>
+    <message>
+        <source>Gives no row: %1 fields, where a record has 3</source>
+        <translation>不会写入表格：有 %1 个字段，而一条记录应有 3 个</translation>
+    </message>
+    <message>
+        <source>Holds bytes that are not GB2312 (shown as �)</source>
+        <translation>含有不属于 GB2312 的字节（显示为 �）</translation>
+    </message>
+    <message>
+        <source>Record number %1 again: line %2 has it too</source>
+        <translation>序号 %1 重复：第 %2 行已有此序号</translation>
+    </message>
+</context>
+<context>
     <name>Open</name>
     <message>
         <source>Open</source>
@@ -169,6 +208,14 @@
         <source>All files (%1)</source>
         <translation>所有文件 (%1)</translation>
     </message>
+    <message>
+        <source>The instrument&apos;s answer has not begun yet. A file saved now lacks all of its lines.</source>
+        <translation>仪器尚未开始应答。现在保存的文件将缺少应答的全部行。</translation>
+    </message>
+    <message>
+        <source>The instrument is still sending: 1 line has arrived so far. A file saved now lacks the lines still to come.</source>
+        <translation>仪器仍在发送数据，目前已收到 1 行。现在保存的文件将缺少之后收到的行。</translation>
+    </message>
 </context>
 <context>
     <name>Status</name>
@@ -213,14 +260,6 @@
         <translation>连接已中断（已接收 %1 行）</translation>
     </message>
     <message>
-        <source>Saved 1 line to %1</source>
-        <translation>已将 1 行保存到 %1</translation>
-    </message>
-    <message>
-        <source>Saved %1 lines to %2</source>
-        <translation>已将 %1 行保存到 %2</translation>
-    </message>
-    <message>
         <source>Waiting for the earlier answer to end…</source>
         <translation>正在等待上一次应答结束……</translation>
     </message>
@@ -235,6 +274,50 @@
     <message>
         <source>Opened %1</source>
         <translation>已打开 %1</translation>
+    </message>
+    <message>
+        <source>Cleared — the download goes on with its next line</source>
+        <translation>已清空，下载继续，从下一行开始</translation>
+    </message>
+    <message>
+        <source>Receiving… 1 line since Clear — no title line</source>
+        <translation>正在接收数据，清空后已收到 1 行——无标题行</translation>
+    </message>
+    <message>
+        <source>Receiving… %1 lines since Clear — no title line</source>
+        <translation>正在接收数据，清空后已收到 %1 行——无标题行</translation>
+    </message>
+    <message>
+        <source>1 line received since Clear — no title line</source>
+        <translation>接收完成：清空后共 1 行——无标题行</translation>
+    </message>
+    <message>
+        <source>%1 lines received since Clear — no title line</source>
+        <translation>接收完成：清空后共 %1 行——无标题行</translation>
+    </message>
+    <message>
+        <source>%1 — %2</source>
+        <translation>%1——%2</translation>
+    </message>
+    <message>
+        <source> — %1 to check (F8)</source>
+        <translation>——%1 行待检查（F8）</translation>
+    </message>
+    <message>
+        <source>Saved 1 record to %1</source>
+        <translation>已将 1 条记录保存到 %1</translation>
+    </message>
+    <message>
+        <source>Saved %1 records to %2</source>
+        <translation>已将 %1 条记录保存到 %2</translation>
+    </message>
+    <message>
+        <source> — 1 line gave no row</source>
+        <translation>——1 行未写入表格</translation>
+    </message>
+    <message>
+        <source> — %1 lines gave no row</source>
+        <translation>——%1 行未写入表格</translation>
     </message>
 </context>
 <context>
