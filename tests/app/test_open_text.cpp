@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 QString chosen_path;
@@ -160,7 +162,12 @@ private slots:
         QCOMPARE(refusals.size(), 1);
         QVERIFY2(refusals[0].contains(QString::fromUtf8("无法")), qPrintable(refusals[0]));
         const QString english = QString::fromStdString(reported);
-        QVERIFY2(english.endsWith(" cannot be read: file to open is a directory\n"), qPrintable(english));
+        // The system's own reason, which differs between systems, in English: plain ASCII.
+        const qsizetype reason = english.indexOf(" cannot be read: ");
+        QVERIFY2(reason > 0 && english.endsWith('\n'), qPrintable(english));
+        const QString why = english.mid(reason + 17).trimmed();
+        QVERIFY2(!why.isEmpty() && std::all_of(why.begin(), why.end(), [](QChar c) { return c.unicode() < 128; }),
+                 qPrintable(english));
     }
 
     void cancelled_dialog_changes_nothing()
