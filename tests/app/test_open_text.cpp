@@ -134,7 +134,8 @@ private slots:
     // sent, NUL included; the same bytes under another name or folder do not.
     void opens_its_own_kept_download_with_nul_bytes()
     {
-        const QByteArray bytes("No.,H,D\r\n1,\0\0,3\r\n", 19);
+        static const char kept_bytes[] = "No.,H,D\r\n1,\0\0,3\r\n";
+        const QByteArray bytes(kept_bytes, sizeof kept_bytes - 1);
         QVERIFY(QDir().mkpath(download_folder()));
         const QString kept = download_folder() + "/2026-12-15 10.02.33 (2).txt";
         QFile file(kept);
