@@ -38,6 +38,15 @@ bool consecutive_lines(const QString &text, int *last = nullptr)
     return true;
 }
 
+// A title line and records 1 to 200, each with its line feed.
+QString answer_of_200_records()
+{
+    QString lines = "No.,H,D\n";
+    for (int i = 1; i <= 200; ++i)
+        lines += QString("%1,1.5,2.5\n").arg(i);
+    return lines;
+}
+
 } // namespace
 
 class ReceiveWindowTest : public QObject {
@@ -382,9 +391,7 @@ private slots:
             return answer;
         });
         FakePort *port = read_pressed();
-        QString lines = "No.,H,D\n";
-        for (int i = 1; i <= 200; ++i)
-            lines += QString("%1,1.5,2.5\n").arg(i);
+        const QString lines = answer_of_200_records();
         port->deliver(lines.toStdString());
         QTRY_COMPARE(text_whole(), lines);
         if (!running)
@@ -425,9 +432,7 @@ private slots:
         save_use_file_name_reader([] { return path; });
         save_use_receiving_question([](qsizetype) { return true; });
         FakePort *port = read_pressed();
-        QString lines = "No.,H,D\n";
-        for (int i = 1; i <= 200; ++i)
-            lines += QString("%1,1.5,2.5\n").arg(i);
+        const QString lines = answer_of_200_records();
         port->deliver(lines.toStdString());
         QTRY_COMPARE(text_whole(), lines);
         std::string err;
