@@ -270,13 +270,13 @@ private slots:
         QCOMPARE(w.status->text(), QString("Saved 3 records to <a href=\"open\">levels.xls</a> — 2 lines gave no row"));
         QVERIFY(w.status->textInteractionFlags().testFlag(Qt::LinksAccessibleByMouse));
 
-        // A name that is markup stays a name.
+        // A name that reads as markup stays a name (and one Windows takes).
         w.T->setPlainText("h\n1,2,3");
-        chosen_path = folder.filePath("<b>&.xls");
+        chosen_path = folder.filePath("&lt;b&gt;.xls");
         save_use_file_name_reader(chosen);
         capture_stdout([] { save_to_file(); });
         save_use_file_name_reader(nullptr);
-        QCOMPARE(w.status->text(), QString("Saved 1 record to <a href=\"open\">&lt;b&gt;&amp;.xls</a>"));
+        QCOMPARE(w.status->text(), QString("Saved 1 record to <a href=\"open\">&amp;lt;b&amp;gt;.xls</a>"));
     }
 
     void copy_gives_plain_text_and_a_table()
