@@ -198,6 +198,10 @@ int main(int argc, char **argv)
             return 1;
         }
         std::printf("all lines shown %.0f ms after the last write\n", double(all_shown - written.back()) / 1e6);
+        // The instrument writes its first line as soon as the command came:
+        // how long Read kept the user waiting before it asked, at most.
+        std::printf("Read to the instrument's first line written: %.0f ms\n",
+                    double(written.front() - wall_start) / 1e6);
         std::vector<double> latency_ms;
         for (std::size_t i = 0; i < written.size() && i < shown_at.size(); ++i)
             latency_ms.push_back(double(shown_at[i] - written[i]) / 1e6);

@@ -1,0 +1,136 @@
+#!/usr/bin/python3
+"""The paths through a download that used to mix, glue or lose records, in the
+Windows build under wine: for each case a simulated instrument of its own,
+whose pseudo-terminal wine shows as COM5, registered as the instrument's USB
+device, and test_download_paths_wine.exe running that one case in the real
+window (DM_ANSWER: the bytes the simulator sends; DM_RX_LOG: what it received).
+
+A Linux pty keeps no parity but keeps the odd-parity flag the program asks
+for, and wine then fails the next open of the port ("Parity ... is not
+supported"); a real port holds the program's settings. While a case runs the
+flag is taken off the pty again, so that the program can close and reopen
+the port as it does on Windows.
+
+Environment (CTest sets it): WINE_RUN, WINEPREFIX, TEST_DOWNLOAD_PATHS_WINE,
+INSTRUMENT_SIM (the Linux build's simulator)."""
+import os
+import select
+import shutil
+import subprocess
+import tempfile
+import termios
+import threading
+import unittest
+
+WINE_RUN = os.environ.get('WINE_RUN', '')
+TEST_EXE = os.environ.get('TEST_DOWNLOAD_PATHS_WINE', '')
+INSTRUMENT_SIM = os.environ.get('INSTRUMENT_SIM', '')
+PORT = 'COM5'
+PORTS_CLASS = '{4d36e978-e325-11ce-bfc1-08002be10318}'
+DEVICE = r'USB\VID_0483&PID_5740\FAKE0001'
+
+
+def windows_path(path):
+    return 'Z:' + os.path.abspath(path).replace('/', '\\')
+
+
+class ParityKeeper(threading.Thread):
+    """Takes the odd-parity flag off the pty whenever the program left it
+    there without parity, the state wine cannot read back."""
+
+    def __init__(self, slave):
+        super().__init__(daemon=True)
+        self.fd = os.open(slave, os.O_RDWR | os.O_NOCTTY)
+        self.stopping = threading.Event()
+
+    def run(self):
+        while not self.stopping.wait(0.005):
+            attributes = termios.tcgetattr(self.fd)
+            if attributes[2] & (termios.PARENB | termios.PARODD) == termios.PARODD:
+                attributes[2] &= ~termios.PARODD
+                termios.tcsetattr(self.fd, termios.TCSANOW, attributes)
+
+    def stop(self):
+        self.stopping.set()
+        self.join()
+        os.close(self.fd)
+
+
+class DownloadPathsTest(unittest.TestCase):
+
+    def setUp(self):
+        for name, path in (('WINE_RUN', WINE_RUN), ('TEST_DOWNLOAD_PATHS_WINE', TEST_EXE),
+                           ('INSTRUMENT_SIM', INSTRUMENT_SIM)):
+            if not os.path.exists(path):
+                raise RuntimeError('%s does not name a built file (CTest sets it)' % name)
+        self.dir = tempfile.mkdtemp(prefix='dm-paths-')
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def reg(self, *arguments):
+        subprocess.run([WINE_RUN, 'reg', *arguments], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+    def start_simulator(self, options):
+        sim = subprocess.Popen([INSTRUMENT_SIM, *options], stdout=subprocess.PIPE)
+        self.addCleanup(sim.wait, 10)
+        self.addCleanup(sim.kill)
+        ready, _, _ = select.select([sim.stdout], [], [], 10)
+        slave = sim.stdout.readline().decode().strip() if ready else ''
+        self.assertTrue(slave.startswith('/dev/pts/'), 'the simulator did not come up')
+        return slave
+
+    def plug_in(self, slave):
+        link = os.path.join(os.environ['WINEPREFIX'], 'dosdevices', PORT.lower())
+        if os.path.lexists(link):
+            os.remove(link)
+        os.symlink(slave, link)
+        self.addCleanup(os.remove, link)
+        self.reg('add', r'HKLM\Software\Wine\Ports', '/v', PORT, '/d', slave, '/f')
+        key = 'HKLM\\System\\CurrentControlSet\\Enum\\' + DEVICE
+        self.reg('add', key, '/v', 'ClassGUID', '/d', PORTS_CLASS, '/f')
+        self.reg('add', key, '/v', 'HardwareID', '/t', 'REG_MULTI_SZ', '/d',
+                 DEVICE.rsplit('\\', 1)[0] + '&REV_0200', '/f')
+        self.reg('add', key + '\\Device Parameters', '/v', 'PortName', '/d', PORT, '/f')
+        # wine reads its port list when its server starts.
+        subprocess.run(['wineserver', '-k'], stderr=subprocess.DEVNULL)
+        subprocess.run(['wineserver', '-w'], stderr=subprocess.DEVNULL)
+
+    def run_case(self, case, options):
+        answer = os.path.join(self.dir, 'answer.bytes')
+        with open(answer, 'wb') as f:
+            f.write(subprocess.run([INSTRUMENT_SIM, *options, '--print-answer'], check=True,
+                                   stdout=subprocess.PIPE).stdout)
+        rx_log = os.path.join(self.dir, 'rx.log')
+        slave = self.start_simulator([*options, '--rx-log', rx_log])
+        self.plug_in(slave)
+        keeper = ParityKeeper(slave)
+        keeper.start()
+        self.addCleanup(keeper.stop)
+        env = dict(os.environ, DM_ANSWER=windows_path(answer), DM_RX_LOG=windows_path(rx_log))
+        run = subprocess.run([WINE_RUN, TEST_EXE, case], env=env, stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, timeout=300)
+        output = run.stdout.decode(errors='replace')
+        print(output)
+        self.assertEqual(run.returncode, 0, output[-3000:])
+
+    def test_open_then_read_during_an_answer(self):
+        self.run_case('open_then_read_during_an_answer', ['--records', '500', '--rate', '3000'])
+
+    def test_first_read_after_start_during_an_answer(self):
+        self.run_case('first_read_after_start_during_an_answer', ['--records', '500', '--rate', '3000'])
+
+    def test_typed_at_the_end_stays_after_the_records(self):
+        self.run_case('typed_at_the_end_stays_after_the_records', ['--records', '300', '--rate', '3000'])
+
+    def test_last_line_without_a_line_feed(self):
+        cut = os.path.join(self.dir, 'cut.txt')
+        with open(cut, 'wb') as f:
+            f.write(b'No.,H,D\r\n1,1.253,336.70\r\n2,-0.5,125')
+        self.run_case('last_line_without_a_line_feed', ['--file', cut])
+
+    def test_double_click_on_read_asks_once(self):
+        self.run_case('double_click_on_read_asks_once', ['--records', '200'])
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)
