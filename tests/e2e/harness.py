@@ -57,9 +57,14 @@ def wait_until(condition, timeout, what, step=0.05):
 
 
 class Display:
-    """An Xvfb server on a free display number, without a window manager."""
+    """An Xvfb server on a free display number, without a window manager;
+    or, given its name (":3"), one that is already running, left running."""
 
-    def __init__(self):
+    def __init__(self, name=None):
+        if name is not None:
+            self.server = None
+            self._connect(int(name.lstrip(':')))
+            return
         read_end, write_end = os.pipe()
         # -noreset: by default the server resets whenever its last client
         # leaves, and refuses the next one while it does.
@@ -80,15 +85,19 @@ class Display:
                 reported += chunk
         finally:
             os.close(read_end)
-        self.number = int(reported)
+        self._connect(int(reported))
+
+    def _connect(self, number):
+        self.number = number
         self.name = ':%d' % self.number
         self.env = dict(os.environ, DISPLAY=self.name)
         root = self.run('xwininfo', '-root').decode()
         self.root = int(re.search(r'Window id: (0x[0-9a-f]+)', root).group(1), 16)
 
     def close(self):
-        self.server.terminate()
-        self.server.wait(10)
+        if self.server is not None:
+            self.server.terminate()
+            self.server.wait(10)
 
     def run(self, *command):
         return subprocess.run(command, env=self.env, check=True,

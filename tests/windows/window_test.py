@@ -4,7 +4,7 @@ manager), driven with xdotool and xclip as a user would: the window, the
 labels under a Chinese and an English user locale, Read without an
 instrument, Copy, Save through the real dialog in each format and closing.
 
-Environment (CTest sets it): WINE_RUN, WINEPREFIX, DATAMANAGE_EXE,
+Environment (CTest sets it): WINE_RUN, WINEPREFIX, DISPLAY, DATAMANAGE_EXE,
 WINDOW_NEVER_COMES_EXE, BUTTON_PICTURE_EXE, LINUX_SAVE_FROM_TEXT, E2E_ARTIFACTS."""
 import os
 import subprocess
@@ -82,13 +82,11 @@ class WineWindowTest(unittest.TestCase):
                            ('BUTTON_PICTURE_EXE', BUTTON_PICTURE_EXE), ('LINUX_SAVE_FROM_TEXT', LINUX_SAVE_FROM_TEXT)):
             if not os.path.exists(path):
                 raise RuntimeError('%s does not name a built file (CTest sets it)' % name)
-        cls.display = Display()
-        # wine keeps its desktop and the clipboard's bridge to X on the display
-        # of the prefix's first process: a process an earlier test left behind
-        # would keep them on the suite's display, and Copy would never reach
-        # this one. Ended, the next start brings them up here.
-        subprocess.run(['wineserver', '-k'], stderr=subprocess.DEVNULL)
-        subprocess.run(['wineserver', '-w'], stderr=subprocess.DEVNULL, timeout=60)
+        # The prefix's own display: wine keeps its desktop and the clipboard's
+        # bridge to X on the display of the prefix's first process, so on any
+        # other one, Copy never reaches X when a process of an earlier test
+        # is still about.
+        cls.display = Display(os.environ['DISPLAY'])
 
     @classmethod
     def tearDownClass(cls):
@@ -100,9 +98,28 @@ class WineWindowTest(unittest.TestCase):
         self.addCleanup(app.close)
         return app
 
+    def paste(self, app, text):
+        """Puts text into the window as a user pastes it. wine takes over a
+        new X clipboard owner's text a moment later, and a paste before then
+        brings nothing (or what was there before): the paste is made again,
+        into an emptied window, until Copy gives the text back."""
+        def pasted():
+            self.display.set_clipboard(text)
+            app.click(200, 150)
+            self.display.key('ctrl+a', 'Delete', 'ctrl+v')
+            try:
+                got = app.copy()
+            except AssertionError:  # an empty window: its Copy gives X nothing
+                return None
+            return got == text
+        wait_until(pasted, 60, 'the pasted text to come back from Copy')
+
     def test_window_and_labels_under_each_user_locale(self):
         for lang, locale_line, labels in LOCALES:
             with self.subTest(lang):
+                # The pointer of an earlier test must not rest on a button:
+                # the button under it is drawn highlighted.
+                self.display.xdotool('mousemove', '0', '0')
                 app = self.start(lang)
                 self.assertEqual((app.width, app.height), (700, 600))
                 # wine tells a window manager what the Windows frame allows:
@@ -138,10 +155,7 @@ class WineWindowTest(unittest.TestCase):
         # take this way, so the text has none.
         text = text.replace('\r\n', '\n')
         app = self.start()
-        self.display.set_clipboard(text.encode())
-        app.click(200, 150)
-        self.display.key('ctrl+v')
-        self.assertEqual(app.copy_until(text.encode()), text.encode())
+        self.paste(app, text.encode())
         source = os.path.join(app.workdir, 'text')
         with open(source, 'wb') as f:
             f.write(text.encode())
