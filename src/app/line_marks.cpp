@@ -27,6 +27,7 @@ struct number_group {
 };
 
 QPointer<QPlainTextEdit> area;
+QMetaObject::Connection following;  // only ours: others follow the same document
 QHash<double, number_group> groups;
 std::vector<double> firstless;   // groups whose first went with its block
 qsizetype flagged = 0;
@@ -217,8 +218,7 @@ line_mark *mark_of(const QTextBlock &block)
 
 void marks_attach(QPlainTextEdit *text_area)
 {
-    if (area)
-        QObject::disconnect(area->document(), &QTextDocument::contentsChange, area, nullptr);
+    QObject::disconnect(following);
     ++generation;
     groups.clear();
     // Room for a full instrument memory's numbers from the start: growing the
@@ -227,8 +227,8 @@ void marks_attach(QPlainTextEdit *text_area)
     firstless.clear();
     flagged = 0;
     area = text_area;
-    QObject::connect(area->document(), &QTextDocument::contentsChange, area,
-                     [](int position, int, int added) { recheck(position, added); });
+    following = QObject::connect(area->document(), &QTextDocument::contentsChange, area,
+                                 [](int position, int, int added) { recheck(position, added); });
     recheck(0, area->document()->characterCount());
 }
 
