@@ -181,6 +181,11 @@ void insert_unrecorded(QTextCursor &at, const QString &text)
 
 void user_edits_forget() { forget(); }
 
+const QString *followed_text(const QTextDocument *document)
+{
+    return area && area->document() == document ? &copy : nullptr;
+}
+
 bool user_undo()
 {
     if (done == 0)
