@@ -81,20 +81,23 @@ void edits(const char *name, const QString &text, int line, int rounds = 200)
     T->setTextCursor(QTextCursor(T->document()->findBlockByNumber(line)));
     T->centerCursor();
     T->viewport()->repaint();
-    std::vector<double> checked, painted;
+    std::vector<double> checked, painted, cpu;
     for (int i = 0; i < rounds; ++i) {
         QTextCursor cursor(T->document()->findBlockByNumber(line));
-        double check = ms_of([&] { cursor.insertText(i % 2 ? QStringLiteral("9") : QStringLiteral(",")); });
+        double check_cpu = 0;
+        double check = ms_of([&] { check_cpu = cpu_ms_of([&] { cursor.insertText(i % 2 ? QStringLiteral("9") : QStringLiteral(",")); }); });
         double paint = ms_of([&] { T->viewport()->repaint(); });
         checked.push_back(check);
         painted.push_back(check + paint);
+        cpu.push_back(check_cpu);
         QTextCursor back(T->document()->findBlockByNumber(line));
         back.deleteChar();
         T->viewport()->repaint();
     }
-    const spread c = spread_of(checked), p = spread_of(painted);
-    std::fprintf(stderr, "%-58s edit re-checked: median %.3f ms, p99 %.3f, max %.3f; with repaint: median %.3f, p99 %.3f, max %.3f (%lld marked)\n",
-                 name, c.median, c.p99, c.max, p.median, p.p99, p.max, static_cast<long long>(marked_lines()));
+    const spread c = spread_of(checked), p = spread_of(painted), u = spread_of(cpu);
+    std::fprintf(stderr, "%-58s edit re-checked: median %.3f ms, p99 %.3f, max %.3f (GUI-thread CPU median %.3f, p99 %.3f); "
+                 "with repaint: median %.3f, p99 %.3f, max %.3f (%lld marked)\n",
+                 name, c.median, c.p99, c.max, u.median, u.p99, p.median, p.p99, p.max, static_cast<long long>(marked_lines()));
 }
 
 void open_16_mb(const QTemporaryDir &dir)
@@ -109,15 +112,20 @@ void open_16_mb(const QTemporaryDir &dir)
     file.write(text.toUtf8());
     file.close();
     QPlainTextEdit *T = area();
+    // Each from an empty text and history, as in a window just shown: the
+    // document moves every cursor the history keeps at each line it inserts.
+    const auto open_afresh = [&] {
+        text_clear();
+        QCoreApplication::processEvents();
+        return cpu_ms_of([&] { open_file(T, path); });
+    };
     // Without the checks first: they follow another text area meanwhile.
     QPlainTextEdit elsewhere;
     marks_attach(&elsewhere);
-    T->clear();
-    const double unchecked = ms_of([&] { open_file(T, path); });
-    T->clear();
+    const double unchecked = open_afresh();
     marks_attach(T);
-    const double opened = ms_of([&] { open_file(T, path); });
-    std::fprintf(stderr, "Open of %.1f MB, %d lines: %.0f ms without the checks, %.0f ms with them (%lld marked)\n",
+    const double opened = open_afresh();
+    std::fprintf(stderr, "Open of %.1f MB, %d lines: GUI-thread CPU %.0f ms without the checks, %.0f ms with them (%lld marked)\n",
                  double(file.size()) / 1048576, T->document()->blockCount(), unchecked, opened,
                  static_cast<long long>(marked_lines()));
 }
