@@ -57,6 +57,15 @@ spread spread_of(std::vector<double> times)
     return {times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 99 / 100)], times.back()};
 }
 
+// An empty text and history, as in a window just shown: the document moves
+// every cursor that the history of an earlier part keeps at each line it
+// inserts, and the history lets go of them once the events are handled.
+void afresh()
+{
+    text_clear();
+    QCoreApplication::processEvents();
+}
+
 // Title and `records` lines; every `flag_every`-th record a line that gives no
 // row, or with `same_number` every record the number 1.
 QString text_of(int records, int flag_every, bool same_number = false)
@@ -76,7 +85,8 @@ QString text_of(int records, int flag_every, bool same_number = false)
 void edits(const char *name, const QString &text, int line, int rounds = 200)
 {
     QPlainTextEdit *T = area();
-    T->setPlainText(text);
+    afresh();
+    text_append(text);
     // The edited line in view, so that the repaint draws its mark.
     T->setTextCursor(QTextCursor(T->document()->findBlockByNumber(line)));
     T->centerCursor();
@@ -112,11 +122,8 @@ void open_16_mb(const QTemporaryDir &dir)
     file.write(text.toUtf8());
     file.close();
     QPlainTextEdit *T = area();
-    // Each from an empty text and history, as in a window just shown: the
-    // document moves every cursor the history keeps at each line it inserts.
     const auto open_afresh = [&] {
-        text_clear();
-        QCoreApplication::processEvents();
+        afresh();
         return cpu_ms_of([&] { open_file(T, path); });
     };
     // Without the checks first: they follow another text area meanwhile.
@@ -125,8 +132,11 @@ void open_16_mb(const QTemporaryDir &dir)
     const double unchecked = open_afresh();
     marks_attach(T);
     const double opened = open_afresh();
-    std::fprintf(stderr, "Open of %.1f MB, %d lines: GUI-thread CPU %.0f ms without the checks, %.0f ms with them (%lld marked)\n",
-                 double(file.size()) / 1048576, T->document()->blockCount(), unchecked, opened,
+    // The checks alone, of the whole text as Open leaves it.
+    const double checked = cpu_ms_of([&] { marks_attach(T); });
+    std::fprintf(stderr, "Open of %.1f MB, %d lines: GUI-thread CPU %.0f ms without the checks, %.0f ms with them; "
+                 "the checks of the whole text alone %.0f ms (%lld marked)\n",
+                 double(file.size()) / 1048576, T->document()->blockCount(), unchecked, opened, checked,
                  static_cast<long long>(marked_lines()));
 }
 
@@ -140,7 +150,7 @@ void appends(const char *name, const QString &text)
         batches << lines.mid(i, 256).join('\n') + (i + 256 < lines.size() ? "\n" : "");
     QPlainTextEdit *T = area();
     const auto run = [&] {
-        text_clear();
+        afresh();
         return cpu_ms_of([&] {
             for (const QString &batch : batches)
                 text_append(batch);
