@@ -14,7 +14,7 @@ namespace {
 QString answer_of(const QStringList &options)
 {
     QProcess sim;
-    sim.start(QString::fromUtf8(INSTRUMENT_SIM), QStringList(options) << "--print-answer");
+    sim.start(beside_test(INSTRUMENT_SIM), QStringList(options) << "--print-answer");
     sim.waitForFinished(10000);
     return QString::fromLatin1(sim.readAllStandardOutput());
 }

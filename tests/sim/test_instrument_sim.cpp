@@ -1,5 +1,7 @@
 // The instrument simulator, driven over its pty as the program would: frame
 // detection, the bytes of its answers, pieces, hang-ups and a slow reader.
+#include "support/beside_test.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -29,7 +31,7 @@ struct Sim {
 
     bool start(const QStringList &args)
     {
-        process.start(INSTRUMENT_SIM, args);
+        process.start(beside_test(INSTRUMENT_SIM), args);
         if (!process.waitForReadyRead(5000))
             return false;
         fd = open(process.readLine().trimmed().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -84,7 +86,7 @@ struct Sim {
 QByteArray printed_answer(const QStringList &args)
 {
     QProcess p;
-    p.start(INSTRUMENT_SIM, args + QStringList{"--print-answer"});
+    p.start(beside_test(INSTRUMENT_SIM), args + QStringList{"--print-answer"});
     p.waitForFinished();
     return p.readAllStandardOutput();
 }
@@ -267,7 +269,7 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(int, status);
         QProcess p;
-        p.start(INSTRUMENT_SIM, args + QStringList{"--print-answer"});
+        p.start(beside_test(INSTRUMENT_SIM), args + QStringList{"--print-answer"});
         QVERIFY(p.waitForFinished(5000));
         QCOMPARE(p.exitCode(), status);
         QVERIFY(p.readAllStandardOutput().isEmpty());

@@ -1,6 +1,8 @@
 // The USB port harness: a pty shown to libserialport as the instrument's USB
 // port in a private mount namespace, opened with the program's settings
 // through the pty-modem preload, and nothing left on the host afterwards.
+#include "support/beside_test.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -50,11 +52,11 @@ Run run(const QString &program, const QStringList &args, const QProcessEnvironme
     return r;
 }
 
-Run usb_ns(const QStringList &args) { return run(QStringLiteral(USB_NS), args); }
+Run usb_ns(const QStringList &args) { return run(beside_test(USB_NS), args); }
 
 Run probe_inside(const QString &holder, const QStringList &args, const QStringList &exec_options = {})
 {
-    return usb_ns(QStringList{"exec", holder} + exec_options + QStringList{"--", PORT_PROBE} + args);
+    return usb_ns(QStringList{"exec", holder} + exec_options + QStringList{"--", beside_test(PORT_PROBE)} + args);
 }
 
 QString start_namespace(const QStringList &options = {})
@@ -166,7 +168,7 @@ private slots:
     void plugUnplugAndReplugUnderAnotherName()
     {
         const QStringList host_before = host_state();
-        const Run host_list = run(PORT_PROBE, {"list"});
+        const Run host_list = run(beside_test(PORT_PROBE), {"list"});
         QCOMPARE(host_list.status, 0);
 
         const QString holder = start_namespace();
@@ -238,7 +240,7 @@ private slots:
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert("DM_PTY_LOG", log_path);
             probe.setProcessEnvironment(env);
-            probe.start(USB_NS, {"exec", holder, "--", PORT_PROBE, "talk", "/dev/ttyACM0"});
+            probe.start(beside_test(USB_NS), {"exec", holder, "--", beside_test(PORT_PROBE), "talk", "/dev/ttyACM0"});
             QCOMPARE(read_master(pty.master, 256), all_bytes);
 
             // The kernel's view of the line, taken outside the preload: what

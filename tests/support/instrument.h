@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include "support/beside_test.h"
 
 struct Instrument {
     QProcess sim;
@@ -20,7 +21,7 @@ inline bool start_instrument(Instrument &instrument, const QStringList &options)
     instrument.sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // A test that dies must not leave the simulator holding CTest's output pipe.
     instrument.sim.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    instrument.sim.start(QString::fromUtf8(INSTRUMENT_SIM), options);
+    instrument.sim.start(beside_test(INSTRUMENT_SIM), options);
     if (!instrument.sim.waitForStarted(5000))
         return false;
     while (!instrument.sim.canReadLine())
@@ -34,7 +35,7 @@ inline bool start_instrument(Instrument &instrument, const QStringList &options)
 inline QByteArray answer_bytes(const QStringList &options)
 {
     QProcess sim;
-    sim.start(QString::fromUtf8(INSTRUMENT_SIM), QStringList(options) << "--print-answer");
+    sim.start(beside_test(INSTRUMENT_SIM), QStringList(options) << "--print-answer");
     sim.waitForFinished(10000);
     return sim.readAllStandardOutput();
 }

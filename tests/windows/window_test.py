@@ -83,6 +83,12 @@ class WineWindowTest(unittest.TestCase):
             if not os.path.exists(path):
                 raise RuntimeError('%s does not name a built file (CTest sets it)' % name)
         cls.display = Display()
+        # wine keeps its desktop and the clipboard's bridge to X on the display
+        # of the prefix's first process: a process an earlier test left behind
+        # would keep them on the suite's display, and Copy would never reach
+        # this one. Ended, the next start brings them up here.
+        subprocess.run(['wineserver', '-k'], stderr=subprocess.DEVNULL)
+        subprocess.run(['wineserver', '-w'], stderr=subprocess.DEVNULL, timeout=60)
 
     @classmethod
     def tearDownClass(cls):
