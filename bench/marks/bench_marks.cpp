@@ -57,6 +57,15 @@ spread spread_of(std::vector<double> times)
     return {times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 99 / 100)], times.back()};
 }
 
+// An empty text and history, as in a window just shown: the document moves
+// every cursor that the history of an earlier part keeps at each line it
+// inserts, and the history lets go of them once the events are handled.
+void afresh()
+{
+    text_clear();
+    QCoreApplication::processEvents();
+}
+
 // Title and `records` lines; every `flag_every`-th record a line that gives no
 // row, or with `same_number` every record the number 1.
 QString text_of(int records, int flag_every, bool same_number = false)
@@ -76,25 +85,29 @@ QString text_of(int records, int flag_every, bool same_number = false)
 void edits(const char *name, const QString &text, int line, int rounds = 200)
 {
     QPlainTextEdit *T = area();
-    T->setPlainText(text);
+    afresh();
+    text_append(text);
     // The edited line in view, so that the repaint draws its mark.
     T->setTextCursor(QTextCursor(T->document()->findBlockByNumber(line)));
     T->centerCursor();
     T->viewport()->repaint();
-    std::vector<double> checked, painted;
+    std::vector<double> checked, painted, cpu;
     for (int i = 0; i < rounds; ++i) {
         QTextCursor cursor(T->document()->findBlockByNumber(line));
-        double check = ms_of([&] { cursor.insertText(i % 2 ? QStringLiteral("9") : QStringLiteral(",")); });
+        double check_cpu = 0;
+        double check = ms_of([&] { check_cpu = cpu_ms_of([&] { cursor.insertText(i % 2 ? QStringLiteral("9") : QStringLiteral(",")); }); });
         double paint = ms_of([&] { T->viewport()->repaint(); });
         checked.push_back(check);
         painted.push_back(check + paint);
+        cpu.push_back(check_cpu);
         QTextCursor back(T->document()->findBlockByNumber(line));
         back.deleteChar();
         T->viewport()->repaint();
     }
-    const spread c = spread_of(checked), p = spread_of(painted);
-    std::fprintf(stderr, "%-58s edit re-checked: median %.3f ms, p99 %.3f, max %.3f; with repaint: median %.3f, p99 %.3f, max %.3f (%lld marked)\n",
-                 name, c.median, c.p99, c.max, p.median, p.p99, p.max, static_cast<long long>(marked_lines()));
+    const spread c = spread_of(checked), p = spread_of(painted), u = spread_of(cpu);
+    std::fprintf(stderr, "%-58s edit re-checked: median %.3f ms, p99 %.3f, max %.3f (GUI-thread CPU median %.3f, p99 %.3f); "
+                 "with repaint: median %.3f, p99 %.3f, max %.3f (%lld marked)\n",
+                 name, c.median, c.p99, c.max, u.median, u.p99, p.median, p.p99, p.max, static_cast<long long>(marked_lines()));
 }
 
 void open_16_mb(const QTemporaryDir &dir)
@@ -109,16 +122,21 @@ void open_16_mb(const QTemporaryDir &dir)
     file.write(text.toUtf8());
     file.close();
     QPlainTextEdit *T = area();
+    const auto open_afresh = [&] {
+        afresh();
+        return cpu_ms_of([&] { open_file(T, path); });
+    };
     // Without the checks first: they follow another text area meanwhile.
     QPlainTextEdit elsewhere;
     marks_attach(&elsewhere);
-    T->clear();
-    const double unchecked = ms_of([&] { open_file(T, path); });
-    T->clear();
+    const double unchecked = open_afresh();
     marks_attach(T);
-    const double opened = ms_of([&] { open_file(T, path); });
-    std::fprintf(stderr, "Open of %.1f MB, %d lines: %.0f ms without the checks, %.0f ms with them (%lld marked)\n",
-                 double(file.size()) / 1048576, T->document()->blockCount(), unchecked, opened,
+    const double opened = open_afresh();
+    // The checks alone, of the whole text as Open leaves it.
+    const double checked = cpu_ms_of([&] { marks_attach(T); });
+    std::fprintf(stderr, "Open of %.1f MB, %d lines: GUI-thread CPU %.0f ms without the checks, %.0f ms with them; "
+                 "the checks of the whole text alone %.0f ms (%lld marked)\n",
+                 double(file.size()) / 1048576, T->document()->blockCount(), unchecked, opened, checked,
                  static_cast<long long>(marked_lines()));
 }
 
@@ -132,7 +150,7 @@ void appends(const char *name, const QString &text)
         batches << lines.mid(i, 256).join('\n') + (i + 256 < lines.size() ? "\n" : "");
     QPlainTextEdit *T = area();
     const auto run = [&] {
-        text_clear();
+        afresh();
         return cpu_ms_of([&] {
             for (const QString &batch : batches)
                 text_append(batch);

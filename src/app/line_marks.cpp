@@ -1,5 +1,6 @@
 #include "app/line_marks.h"
 #include "app/text_area.h"
+#include "app/user_edits.h"
 #include "export/line_checks.h"
 #include "export/save_failure.h"
 
@@ -9,9 +10,9 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTextBlockUserData>
-#include <QTextCursor>
 #include <QTextDocument>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -26,8 +27,22 @@ struct number_group {
     qsizetype members = 0;
 };
 
+// Record numbers mostly count up. Hashed as themselves, the numbers of a
+// download fill the table's places in order, where a mixing hash would
+// scatter a full memory's 65,535 numbers beyond the processor's caches.
+struct record_number {
+    double value;
+    bool operator==(record_number other) const { return value == other.value; }
+};
+
+size_t qHash(record_number number, size_t seed)
+{
+    return std::abs(number.value) < 1e18 ? size_t(qint64(number.value)) ^ seed : ::qHash(number.value, seed);
+}
+
 QPointer<QPlainTextEdit> area;
-QHash<double, number_group> groups;
+QMetaObject::Connection following;  // only ours: others follow the same document
+QHash<record_number, number_group> groups;
 std::vector<double> firstless;   // groups whose first went with its block
 qsizetype flagged = 0;
 unsigned generation = 0;         // marks of an earlier area leave the count alone
@@ -63,7 +78,7 @@ void set_repeated(line_mark *mark, bool repeated)
 
 void leave_group(line_mark *mark)
 {
-    const auto group = mark->grouped ? groups.find(*mark->check.number) : groups.end();
+    const auto group = mark->grouped ? groups.find({*mark->check.number}) : groups.end();
     if (group == groups.end())
         return;
     mark->grouped = false;
@@ -114,7 +129,7 @@ void find_first(number_group &group, double number, QTextBlock from)
 void settle_firstless(const QTextBlock &from)
 {
     for (double number : firstless) {
-        const auto group = groups.find(number);
+        const auto group = groups.find({number});
         if (group != groups.end() && !group->first)
             find_first(*group, number, from);
     }
@@ -129,7 +144,7 @@ bool before_walk_line(const line_mark *mark)
 
 void join_group(line_mark *mark)
 {
-    number_group &group = groups[*mark->check.number];
+    number_group &group = groups[{*mark->check.number}];
     ++group.members;
     mark->grouped = true;
     if (!group.first) {
@@ -178,27 +193,20 @@ void recheck(int position, int added)
     // Qt may count the document's last line break among the added characters.
     const int end = std::min(position + added, document->characterCount() - 1);
     const QTextBlock last = document->findBlock(end);
-    // A block's own text costs two searches of the document; the text of
-    // more lines is taken in one piece and cut at the line breaks.
-    const bool many = first != last;
-    QString lines;
-    if (many) {
-        QTextCursor range(document);
-        range.setPosition(first.position());
-        range.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
-        lines = range.selectedText();
-    }
-    qsizetype at = 0;
+    // The history's copy of the text gives each line without a search of the
+    // document; the lines of an area it does not follow are read one by one.
+    const QString *text = followed_text(document);
+    if (text && text->size() != document->characterCount() - 1)
+        text = nullptr;
+    qsizetype at = walk_start;
     const QTextBlock top = document->firstBlock();
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
-        QStringView text = many ? QStringView(lines).sliced(at, block.length() - 1) : QStringView();
-        at += block.length();
-        QString own;  // of a line with carriage returns, or of few lines
-        if (!many || text.contains(CR_STAND_IN)) {
+        const qsizetype length = block.length() - 1;
+        QString own;
+        if (!text)
             own = block_text(block);
-            text = own;
-        }
-        check_block(block, text, block == top);
+        check_block(block, text ? QStringView(*text).sliced(at, length) : QStringView(own), block == top);
+        at += length + 1;
         if (block == last)
             break;
     }
@@ -217,8 +225,7 @@ line_mark *mark_of(const QTextBlock &block)
 
 void marks_attach(QPlainTextEdit *text_area)
 {
-    if (area)
-        QObject::disconnect(area->document(), &QTextDocument::contentsChange, area, nullptr);
+    QObject::disconnect(following);
     ++generation;
     groups.clear();
     // Room for a full instrument memory's numbers from the start: growing the
@@ -227,8 +234,8 @@ void marks_attach(QPlainTextEdit *text_area)
     firstless.clear();
     flagged = 0;
     area = text_area;
-    QObject::connect(area->document(), &QTextDocument::contentsChange, area,
-                     [](int position, int, int added) { recheck(position, added); });
+    following = QObject::connect(area->document(), &QTextDocument::contentsChange, area,
+                                 [](int position, int, int added) { recheck(position, added); });
     recheck(0, area->document()->characterCount());
 }
 
@@ -249,7 +256,7 @@ QString line_mark_reasons(const QTextBlock &block)
     int first_line = -1;
     if (mark->repeated) {
         shown.faults |= repeated_number;
-        const line_mark *first = groups.value(*mark->check.number).first;
+        const line_mark *first = groups.value({*mark->check.number}).first;
         first_line = first ? first->block.blockNumber() : -1;
     }
     return fault_reasons(shown, first_line);

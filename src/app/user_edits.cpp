@@ -173,13 +173,23 @@ void edit_unrecorded(const std::function<void()> &edit)
 void insert_unrecorded(QTextCursor &at, const QString &text)
 {
     ScopedEditing known(Editing::known);
-    copy.insert(at.position(), text);
+    // Lines mostly come at the end, where append grows the copy in place
+    // and insert would move it to a new allocation whenever it fills.
+    if (at.position() == copy.size())
+        copy.append(text);
+    else
+        copy.insert(at.position(), text);
     at.beginEditBlock();
     insert_keeping_cr(at, text);
     at.endEditBlock();
 }
 
 void user_edits_forget() { forget(); }
+
+const QString *followed_text(const QTextDocument *document)
+{
+    return area && area->document() == document ? &copy : nullptr;
+}
 
 bool user_undo()
 {

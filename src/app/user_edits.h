@@ -10,6 +10,7 @@
 class QPlainTextEdit;
 class QString;
 class QTextCursor;
+class QTextDocument;
 
 // Records the user's edits of `area` from here on.
 void user_edits_attach(QPlainTextEdit *area);
@@ -21,6 +22,11 @@ void edit_unrecorded(const std::function<void()> &edit);
 // Inserts `text` at `at` as the program's own edit, each '\r' as its
 // stand-in; `at` ends after it. The cheap way for received lines.
 void insert_unrecorded(QTextCursor &at, const QString &text);
+
+// The text of `document` as text_between gives it, kept for the history:
+// up to date in any handler of its contentsChange connected after
+// user_edits_attach. nullptr when the edits follow another document.
+const QString *followed_text(const QTextDocument *document);
 
 // Read, Clear and Open start the history afresh.
 void user_edits_forget();

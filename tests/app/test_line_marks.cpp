@@ -177,6 +177,21 @@ private slots:
         QCOMPARE(marked(w.T), (QList<int>{1}));  // no title line; the second is no repeat of a title
     }
 
+    // The marks leave the document's other followers alone: the undo
+    // history still sees the user's edits after they follow the text again.
+    void attached_again_the_undo_history_still_follows()
+    {
+        QPlainTextEdit elsewhere;
+        marks_attach(&elsewhere);
+        marks_attach(w.T);
+        text_append(sample);
+        QCOMPARE(marked(w.T), (QList<int>{3, 6, 7}));
+        w.T->setTextCursor(QTextCursor(w.T->document()));
+        QTest::keyClicks(w.T, "X");
+        QVERIFY(user_undo());
+        QCOMPARE(text_whole(), sample);
+    }
+
     void f8_goes_to_the_next_mark_and_round()
     {
         w.T->setPlainText(sample);
