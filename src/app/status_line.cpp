@@ -10,7 +10,10 @@
 #include <QLocale>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
+
+#include <utility>
 
 namespace {
 
@@ -25,6 +28,7 @@ qsizetype no_marks() { return 0; }
 qsizetype (*marked_lines)() = no_marks;
 QString (*first_marked_lines)(int at_most) = nullptr;
 QElapsedTimer since_message;
+bool download_news_waiting = false;  // for the message on the line to go
 
 QString grouped(qsizetype n)
 {
@@ -146,8 +150,19 @@ bool holding_message() { return since_message.isValid() && since_message.elapsed
 
 void show_download()
 {
-    if (holding_message())
+    if (holding_message()) {
+        // The download's news comes once the message has been read, also when
+        // nothing else happens after it: the end of a download is not
+        // followed by another tick.
+        if (label && !download_news_waiting) {
+            download_news_waiting = true;
+            QTimer::singleShot(message_hold_ms - since_message.elapsed() + 1, label, [] {
+                if (std::exchange(download_news_waiting, false))
+                    show_download();
+            });
+        }
         return;
+    }
     marks_shown = tells_marks() ? marked_lines() : -1;
     QString text = download_text() + marks_suffix();
     // A download that is not kept is said until the next Read, whatever else is said.
@@ -177,6 +192,7 @@ void status_build(QWidget *window, int top)
     opened_name.clear();
     marks_shown = -1;
     since_message.invalidate();
+    download_news_waiting = false;
     label = new QLabel(window);
     label->setObjectName(QStringLiteral("status"));
     label->setIndent(8);
@@ -250,6 +266,7 @@ void status_port_news(const QString &text, bool failure, const QString &tooltip)
     if (download_running())
         return;
     since_message.invalidate();
+    download_news_waiting = false;  // the port's news is the newer
     show(text, failure, tooltip);
 }
 

@@ -323,6 +323,18 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w.status->text(), QString("4 lines received"), 3000);
     }
 
+    // A message on the line as the download ends (Copy's here) gives way to
+    // the download's end once it has been read, though no line follows.
+    void the_end_of_a_download_shows_after_a_message()
+    {
+        FakePort *port = read_pressed();
+        port->deliver("No.,H,D\n1,1.5,2.5\n");
+        QTRY_COMPARE(text_whole().size(), 18);
+        capture_stdout([this] { QTest::mouseClick(w.button2, Qt::LeftButton); });
+        QCOMPARE(w.status->text(), QString("Copied 2 lines"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.status->text(), QString("2 lines received"), 5000);
+    }
+
     // Clear while lines arrive: the text is emptied and goes on with the next
     // whole line, never the tail of one begun before; the status says the
     // text has no title line.
