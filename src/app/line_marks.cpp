@@ -35,9 +35,9 @@ struct record_number {
     bool operator==(record_number other) const { return value == other.value; }
 };
 
-size_t qHash(record_number number, size_t seed)
+size_t qHash(record_number number, size_t salt)
 {
-    return std::abs(number.value) < 1e18 ? size_t(qint64(number.value)) ^ seed : ::qHash(number.value, seed);
+    return std::abs(number.value) < 1e18 ? size_t(qint64(number.value)) ^ salt : ::qHash(number.value, salt);
 }
 
 QPointer<QPlainTextEdit> area;
