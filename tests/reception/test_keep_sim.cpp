@@ -4,6 +4,7 @@
 // file holds exactly the bytes that arrived, and Open brings back the text
 // the window showed.
 #include "app/open_text.h"
+#include "app/translations.h"
 #include "app/window_fixture.h"
 #include "reception/download_keep.h"
 #include "support/capture_stdout.h"
@@ -13,9 +14,21 @@
 #include <QTemporaryFile>
 #include <QtTest>
 
+#include <algorithm>
+
 Q_DECLARE_METATYPE(QStringList)
 
 namespace {
+
+// A link that a test put in the folder's place goes as a link: what it
+// points to is not the test's to empty.
+void forget_download_folder()
+{
+    if (QFileInfo(download_folder()).isSymLink())
+        QFile::remove(download_folder());
+    QDir(download_folder()).removeRecursively();
+    QFile::remove(download_folder());
+}
 
 QStringList kept_files() { return QDir(download_folder()).entryList(QDir::Files); }
 
@@ -79,8 +92,7 @@ private slots:
         QVERIFY(!qEnvironmentVariable("USB_NS_HOLDER").isEmpty());
         QVERIFY(data.isValid());
         qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
-        QDir(download_folder()).removeRecursively();
-        QFile::remove(download_folder());
+        forget_download_folder();
         capture_stdout([] { main_window_build(); });
         w = find_window();
         QVERIFY(w.root);
@@ -90,6 +102,8 @@ private slots:
     {
         main_window_destroy();
         unplug_instrument();
+        translations_remove();
+        forget_download_folder();
     }
 
     void kept_file_holds_the_bytes_that_arrived()
@@ -170,9 +184,49 @@ private slots:
         });
         QCOMPARE(QString::fromStdString(reported),
                  QString("download not kept: %1: the folder cannot be made\n").arg(download_folder()));
-        // Still said once the download is over, after its count, naming the folder.
-        QVERIFY2(said(w).contains(QString("Download not kept: %1 cannot be written").arg(download_folder())),
-                 qPrintable(said(w)));
+        // Still said once the download is over, after its count, naming the
+        // folder, and more than a message's few seconds later.
+        const QString not_kept = QString("Download not kept: %1 cannot be written").arg(download_folder());
+        QTRY_VERIFY_WITH_TIMEOUT(said(w).contains("301 lines received"), 10000);
+        QVERIFY2(said(w).contains(not_kept), qPrintable(said(w)));
+        QTest::qWait(3500);
+        QVERIFY2(said(w).contains(not_kept), qPrintable(said(w)));
+
+        // Until the next Read, which keeps its download again.
+        QVERIFY(QFile::remove(download_folder()));
+        unplug_instrument();
+        plug_in(options);
+        press_read();
+        QTRY_COMPARE_WITH_TIMEOUT(text_whole(), all, 20000);
+        QVERIFY2(!said(w).contains("not kept"), qPrintable(said(w)));
+        QTRY_COMPARE(kept_bytes(), sent);
+    }
+
+    // sysfs takes no new file, from root neither: the system's own reason
+    // goes to standard error in English under zh_CN as well, and the status
+    // line names the folder, not the file the user never chose.
+    void a_file_the_system_refuses_is_told_in_english_naming_the_folder()
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(download_folder()).path()));
+        QVERIFY(QFile::link("/sys/kernel", download_folder()));
+        translations_install(true);
+        plug_in({"--records", "20"});
+        const QString folder = download_folder();
+        const std::string reported = capture_stderr([&] {
+            press_read();
+            QTRY_VERIFY_WITH_TIMEOUT(said(w).contains(folder), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(text_whole().count('\n'), 21, 20000);
+        });
+        translations_remove();
+        QVERIFY2(!said(w).contains(".txt"), qPrintable(said(w)));
+        const QString english = QString::fromStdString(reported);
+        const QString start = "download not kept: " + folder + '/';
+        QVERIFY2(english.startsWith(start) && english.endsWith('\n') && english.count('\n') == 1, qPrintable(english));
+        const qsizetype reason = english.indexOf(".txt: ");
+        QVERIFY2(reason > 0, qPrintable(english));
+        const QString why = english.mid(reason + 6).trimmed();
+        QVERIFY2(!why.isEmpty() && std::all_of(why.begin(), why.end(), [](QChar c) { return c.unicode() < 128; }),
+                 qPrintable(english));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "export/save.h"
 #include "export/save_while_receiving.h"
 
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -420,6 +421,51 @@ private slots:
         else
             QCOMPARE(shown, status);
         QCOMPARE(QString::fromStdString(err).contains("still running"), running && agreed);
+    }
+
+    void save_question_counts_what_has_arrived_data()
+    {
+        QTest::addColumn<int>("records");  // -1: Read waits for an earlier answer to end
+        QTest::addColumn<QString>("question");
+        QTest::newRow("waiting for the earlier answer")
+            << -1 << "The instrument's answer has not begun yet. A file saved now lacks all of its lines.";
+        QTest::newRow("the title line alone")
+            << 0 << "The instrument is still sending: 1 line has arrived so far. A file saved now lacks the lines "
+                    "still to come.";
+        QTest::newRow("title and 200 records")
+            << 200 << "The instrument is still sending: 201 lines have arrived so far. A file saved now lacks the "
+                      "lines still to come.";
+    }
+
+    // The box itself, as the user reads it, then Cancel.
+    void save_question_counts_what_has_arrived()
+    {
+        QFETCH(int, records);
+        QFETCH(QString, question);
+        FakePort *port = read_pressed();
+        if (records < 0) {
+            port->deliver("7,1.5,2.5\n");
+            QTRY_COMPARE(text_whole(), QString("7,1.5,2.5\n"));
+            QTest::mouseClick(w.button1, Qt::LeftButton);  // within the second after that line
+            QCOMPARE(w.status->text(), QString("Waiting for the earlier answer to end…"));
+        } else {
+            const QString lines = answer_of_200_records().section('\n', 0, records) + '\n';
+            port->deliver(lines.toStdString());
+            QTRY_COMPARE(text_whole(), lines);
+        }
+        QString asked;
+        QTimer look;
+        connect(&look, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                asked = box->text();
+                box->reject();
+            }
+        });
+        look.start(20);
+        save_use_file_name_reader([] { return QString(); });
+        capture_stdout([&] { QTest::mouseClick(w.button4, Qt::LeftButton); });
+        save_use_file_name_reader(nullptr);
+        QCOMPARE(asked, question);
     }
 
     // A Save during the quiet second after the last line warns that lines
