@@ -25,17 +25,27 @@ QT_UNUSED=(-no-feature-gif -no-feature-imageformat_ppm -no-feature-imageformat_x
   -no-feature-toolbox -no-feature-lcdnumber -no-feature-dial -no-feature-splashscreen -no-feature-undoview
   -no-feature-fontcombobox -no-feature-fontdialog -no-feature-colordialog -no-feature-wizard
   -no-feature-keysequenceedit -no-feature-commandlinkbutton -no-feature-sharedmemory
-  -no-feature-systemsemaphore)
+  -no-feature-systemsemaphore
+  -no-feature-graphicsview -no-feature-style-stylesheet -no-feature-tablewidget -no-feature-treewidget
+  -no-feature-listwidget -no-feature-columnview -no-feature-datawidgetmapper
+  -no-feature-progressdialog -no-feature-errormessage -no-feature-progressbar
+  -no-feature-scroller -no-feature-syntaxhighlighter
+  -no-feature-systemtrayicon -no-feature-imageformat_bmp
+  -no-feature-mimetype -no-feature-xmlstream -no-feature-timezone
+  -no-feature-islamiccivilcalendar -no-feature-jalalicalendar
+  # The windows platform plugin draws with GDI: no second, Direct2D plugin,
+  # and no FreeType, whose only other user is the offscreen plugin.
+  -no-feature-direct2d1_1 -no-freetype)
 QT_CONFIGURE=(-release -static -static-runtime -xplatform win32-g++ -qt-host-path /usr
   -nomake tests -nomake examples -no-opengl -no-feature-vulkan -no-dbus -no-icu -no-openssl
   -no-feature-sql -no-feature-network -no-feature-xml -no-feature-printsupport -no-feature-concurrent
   -no-feature-tabletevent -no-feature-jpeg
-  -qt-zlib -qt-libpng -qt-pcre -qt-freetype -qt-harfbuzz -qt-doubleconversion
+  -qt-zlib -qt-libpng -qt-pcre -qt-harfbuzz -qt-doubleconversion
   "${QT_UNUSED[@]}")
 SERIALPORT_VERSION=0.1.2
 
 _key() { printf '%s\n' "$@" | cat - "$WIN_TOOLCHAIN_FILE" | sha256sum | cut -c1-12; }
-QT_PREFIX=$WINDOWS_CACHE/qt-$QT_VERSION-$(_key "${QT_CONFIGURE[@]}" "${QT_PATCHES[@]}")
+QT_PREFIX=$WINDOWS_CACHE/qt-$QT_VERSION-$(_key "${QT_CONFIGURE[@]}" "${QT_PATCHES[@]}" no-hb-subset)
 SERIALPORT_PREFIX=$WINDOWS_CACHE/libserialport-$SERIALPORT_VERSION-$(_key static)
 # zlib is what libxlsxwriter's bundled minizip compresses with.
 ZLIB_SOURCE_PACKAGE=zlib/bookworm
@@ -75,6 +85,9 @@ build_qt_windows() {
   tar -C "$work" -xf "$WINDOWS_CACHE"/sources/qt6-base_*.debian.tar.xz
   local src; src=$(ls -d "$work"/qtbase-everywhere-src-*)
   for p in "${QT_PATCHES[@]}"; do patch -d "$src" -p1 -s < "$work/debian/patches/$p"; done
+  # HarfBuzz's font subsetter is there for PDF output, which is configured
+  # out: nothing in Qt calls it, and it is an eighth of HarfBuzz's build.
+  sed -i '/src\/hb-subset/d' "$src/src/3rdparty/harfbuzz-ng/CMakeLists.txt"
   mkdir -p "$work/build"
   echo "configuring Qt for Windows (static); the build takes 20-60 minutes on 2 cores" >&2
   (cd "$work/build" && "$src/configure" -prefix "$QT_PREFIX" "${QT_CONFIGURE[@]}" \
@@ -83,6 +96,8 @@ build_qt_windows() {
     || { tail -40 "$work/configure.log" >&2; return 1; }
   cmake --build "$work/build" --parallel "$(nproc)"
   cmake --install "$work/build" > /dev/null
+  # Each step's start and end, to see where a cold build's time goes.
+  cp "$work/build/.ninja_log" "$QT_PREFIX/build-steps.ninja_log"
   touch "$QT_PREFIX/.done"
   rm -rf "$work"
 }
@@ -173,7 +188,7 @@ collect_windows_licences() {
   qt=$(ls -d "$work"/qtbase-everywhere-src-*)
   cp "$qt/LICENSES/LGPL-3.0-only.txt" "$WINDOWS_LICENCES/Qt-LGPL-3.0.txt"
   cp "$qt/LICENSES/GPL-3.0-only.txt" "$WINDOWS_LICENCES/GPL-3.0.txt"
-  for part in double-conversion easing freetype harfbuzz-ng libpng md4c pcre2 rfc6234 tinycbor zlib blake2 icc; do
+  for part in double-conversion easing harfbuzz-ng libpng md4c pcre2 rfc6234 tinycbor zlib blake2 icc; do
     for f in "$qt"/src/3rdparty/$part/{LICENSE,LICENCE,COPYING}*; do
       [ -f "$f" ] && cp "$f" "$WINDOWS_LICENCES/Qt-3rdparty-$part-$(basename "$f" .txt).txt"
     done
