@@ -7,13 +7,14 @@
 #   wine makes of the simulated instrument's pty: Read to the last line shown.
 # - the idle program watching the ports, with the instrument's port alone and
 #   with 30 more: CPU of the program and of wineserver (target under 1 %).
-# Run after scripts/test-windows, which leaves both builds and the wine prefix.
+# Run after scripts/test-windows, which leaves both builds and the wine prefixes.
 #   bench/windows/run.sh [ROUNDS]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 rounds=${1:-7}
 linux=build-test win=build-windows
-export WINEPREFIX=$PWD/$win/wineprefix WINEDEBUG=-all
+# The prefix of the first seat scripts/test-windows made.
+export WINEPREFIX=$PWD/$win/seats/0/prefix WINEDEBUG=-all
 work=$(mktemp -d)
 Xvfb :93 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!

@@ -14,7 +14,6 @@ the port as it does on Windows.
 Environment (CTest sets it): WINE_RUN, WINEPREFIX, TEST_DOWNLOAD_PATHS_WINE,
 INSTRUMENT_SIM (the Linux build's simulator)."""
 import os
-import select
 import shutil
 import subprocess
 import tempfile
@@ -22,16 +21,12 @@ import termios
 import threading
 import unittest
 
-WINE_RUN = os.environ.get('WINE_RUN', '')
+from wine_ports import (INSTRUMENT_SIM, WINE_RUN, give_wine_the_ports, register_usb_device,
+                        start_simulator, windows_path)
+
 TEST_EXE = os.environ.get('TEST_DOWNLOAD_PATHS_WINE', '')
-INSTRUMENT_SIM = os.environ.get('INSTRUMENT_SIM', '')
 PORT = 'COM5'
-PORTS_CLASS = '{4d36e978-e325-11ce-bfc1-08002be10318}'
 DEVICE = r'USB\VID_0483&PID_5740\FAKE0001'
-
-
-def windows_path(path):
-    return 'Z:' + os.path.abspath(path).replace('/', '\\')
 
 
 class ParityKeeper(threading.Thread):
@@ -66,43 +61,15 @@ class DownloadPathsTest(unittest.TestCase):
         self.dir = tempfile.mkdtemp(prefix='dm-paths-')
         self.addCleanup(shutil.rmtree, self.dir, True)
 
-    def reg(self, *arguments):
-        subprocess.run([WINE_RUN, 'reg', *arguments], check=True, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-
-    def start_simulator(self, options):
-        sim = subprocess.Popen([INSTRUMENT_SIM, *options], stdout=subprocess.PIPE)
-        self.addCleanup(sim.wait, 10)
-        self.addCleanup(sim.kill)
-        ready, _, _ = select.select([sim.stdout], [], [], 10)
-        slave = sim.stdout.readline().decode().strip() if ready else ''
-        self.assertTrue(slave.startswith('/dev/pts/'), 'the simulator did not come up')
-        return slave
-
-    def plug_in(self, slave):
-        link = os.path.join(os.environ['WINEPREFIX'], 'dosdevices', PORT.lower())
-        if os.path.lexists(link):
-            os.remove(link)
-        os.symlink(slave, link)
-        self.addCleanup(os.remove, link)
-        self.reg('add', r'HKLM\Software\Wine\Ports', '/v', PORT, '/d', slave, '/f')
-        key = 'HKLM\\System\\CurrentControlSet\\Enum\\' + DEVICE
-        self.reg('add', key, '/v', 'ClassGUID', '/d', PORTS_CLASS, '/f')
-        self.reg('add', key, '/v', 'HardwareID', '/t', 'REG_MULTI_SZ', '/d',
-                 DEVICE.rsplit('\\', 1)[0] + '&REV_0200', '/f')
-        self.reg('add', key + '\\Device Parameters', '/v', 'PortName', '/d', PORT, '/f')
-        # wine reads its port list when its server starts.
-        subprocess.run(['wineserver', '-k'], stderr=subprocess.DEVNULL)
-        subprocess.run(['wineserver', '-w'], stderr=subprocess.DEVNULL)
-
     def run_case(self, case, options):
         answer = os.path.join(self.dir, 'answer.bytes')
         with open(answer, 'wb') as f:
             f.write(subprocess.run([INSTRUMENT_SIM, *options, '--print-answer'], check=True,
                                    stdout=subprocess.PIPE).stdout)
         rx_log = os.path.join(self.dir, 'rx.log')
-        slave = self.start_simulator([*options, '--rx-log', rx_log])
-        self.plug_in(slave)
+        slave = start_simulator(self, [*options, '--rx-log', rx_log])
+        give_wine_the_ports(self, {PORT: slave})
+        register_usb_device(self, DEVICE, PORT)
         keeper = ParityKeeper(slave)
         keeper.start()
         self.addCleanup(keeper.stop)
