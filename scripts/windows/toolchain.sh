@@ -89,7 +89,7 @@ build_qt_windows() {
   # out: nothing in Qt calls it, and it is an eighth of HarfBuzz's build.
   sed -i '/src\/hb-subset/d' "$src/src/3rdparty/harfbuzz-ng/CMakeLists.txt"
   mkdir -p "$work/build"
-  echo "configuring Qt for Windows (static); the build takes 20-60 minutes on 2 cores" >&2
+  echo "configuring Qt for Windows (static); the build takes 10-30 minutes on 2 cores" >&2
   (cd "$work/build" && "$src/configure" -prefix "$QT_PREFIX" "${QT_CONFIGURE[@]}" \
      -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$WIN_TOOLCHAIN_FILE" \
         -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake > "$work/configure.log" 2>&1) \
