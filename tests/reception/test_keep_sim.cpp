@@ -207,6 +207,7 @@ private slots:
     // line names the folder, not the file the user never chose.
     void a_file_the_system_refuses_is_told_in_english_naming_the_folder()
     {
+        QVERIFY2(QFileInfo("/sys/kernel").isDir(), "this test needs sysfs");
         QVERIFY(QDir().mkpath(QFileInfo(download_folder()).path()));
         QVERIFY(QFile::link("/sys/kernel", download_folder()));
         translations_install(true);
