@@ -24,9 +24,8 @@ namespace {
 // points to is not the test's to empty.
 void forget_download_folder()
 {
-    if (QFileInfo(download_folder()).isSymLink())
-        QFile::remove(download_folder());
-    QDir(download_folder()).removeRecursively();
+    if (!QFileInfo(download_folder()).isSymLink())
+        QDir(download_folder()).removeRecursively();
     QFile::remove(download_folder());
 }
 
