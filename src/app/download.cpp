@@ -328,3 +328,9 @@ bool download_line_quiet()
     const steady::rep last = last_bytes_at.load();
     return last == never || steady::now() - last_bytes() >= ANSWER_OVER_AFTER;
 }
+
+bool download_line_quiet_twice()
+{
+    const steady::rep last = last_bytes_at.load();
+    return last == never || steady::now() - last_bytes() >= 2 * ANSWER_OVER_AFTER;
+}

@@ -77,3 +77,5 @@ void download_port_looked(std::uint64_t connection, bool bytes);
 void download_holding_partial(bool holding);
 // Any thread: no byte for the quiet time; the answer, if any, is over.
 bool download_line_quiet();
+// Any thread: no byte for twice the quiet time.
+bool download_line_quiet_twice();

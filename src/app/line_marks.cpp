@@ -1,6 +1,6 @@
 #include "app/line_marks.h"
 #include "app/text_area.h"
-#include "app/user_edits.h"
+#include "app/text_model.h"
 #include "export/line_checks.h"
 #include "export/save_failure.h"
 
@@ -41,7 +41,7 @@ size_t qHash(record_number number, size_t salt)
 }
 
 QPointer<QPlainTextEdit> area;
-QMetaObject::Connection following;  // only ours: others follow the same document
+QMetaObject::Connection following;  // an area the text model does not show
 QHash<record_number, number_group> groups;
 std::vector<double> firstless;   // groups whose first went with its block
 qsizetype flagged = 0;
@@ -185,6 +185,8 @@ void check_block(const QTextBlock &block, QStringView text, bool title_line)
 
 void recheck(int position, int added)
 {
+    if (!area)
+        return;
     QTextDocument *document = area->document();
     const QTextBlock first = document->findBlock(position);
     settle_firstless(first);
@@ -193,11 +195,9 @@ void recheck(int position, int added)
     // Qt may count the document's last line break among the added characters.
     const int end = std::min(position + added, document->characterCount() - 1);
     const QTextBlock last = document->findBlock(end);
-    // The history's copy of the text gives each line without a search of the
-    // document; the lines of an area it does not follow are read one by one.
-    const QString *text = followed_text(document);
-    if (text && text->size() != document->characterCount() - 1)
-        text = nullptr;
+    // The model's text gives each line without a search of the document; the
+    // lines of an area it does not show are read one by one.
+    const QString *text = text_model_shows(document) ? &text_model_text() : nullptr;
     qsizetype at = walk_start;
     const QTextBlock top = document->firstBlock();
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
@@ -234,8 +234,15 @@ void marks_attach(QPlainTextEdit *text_area)
     firstless.clear();
     flagged = 0;
     area = text_area;
-    following = QObject::connect(area->document(), &QTextDocument::contentsChange, area,
-                                 [](int position, int, int added) { recheck(position, added); });
+    // The model tells its changes once they are whole, its own line feeds
+    // kept at the end of the received text included.
+    if (text_model_shows(area->document())) {
+        text_model_use_change_listener([](int position, int, int added) { recheck(position, added); });
+    } else {
+        text_model_use_change_listener(nullptr);
+        following = QObject::connect(area->document(), &QTextDocument::contentsChange, area,
+                                     [](int position, int, int added) { recheck(position, added); });
+    }
     recheck(0, area->document()->characterCount());
 }
 

@@ -8,8 +8,8 @@
 #include "app/status_line.h"
 #include "app/text_area.h"
 #include "app/text_feed.h"
+#include "app/text_model.h"
 #include "app/translations.h"
-#include "app/user_edits.h"
 #include "app/window_failure.h"
 #include "com/com.h"
 #include "export/cells_html.h"
@@ -129,11 +129,9 @@ namespace {
 
 void empty_text()
 {
-    if (!T)
-        return;
-    edit_unrecorded([] { T->clear(); });
     // Nothing left to undo: an undo would bring back text of another time.
-    user_edits_forget();
+    if (T)
+        text_model_reset(QString());
 }
 
 } // namespace
@@ -151,7 +149,7 @@ void text_append_received(const QString &line, std::uint64_t connection, bool ne
     text_feed_append(line, connection, new_line);
 }
 
-QString text_whole() { return T ? whole_text(T->document()) : QString(); }
+QString text_whole() { return T ? text_model_text() : QString(); }
 
 QWidget *main_window() { return root; }
 
@@ -210,7 +208,7 @@ void main_window_build()
     T->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     T->setGeometry(0, 0, 680, 520);
     wire_scrollbar();
-    user_edits_attach(T);
+    text_model_attach(T);
     text_feed_attach(T);
     download_build(root);
     status_use_marks(marked_lines, first_marked_lines);

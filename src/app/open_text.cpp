@@ -4,7 +4,7 @@
 #include "app/standard_streams.h"
 #include "app/status_line.h"
 #include "app/text_area.h"
-#include "app/user_edits.h"
+#include "app/text_model.h"
 #include "export/all_files_filter.h"
 #include "export/system_error.h"
 #include "reception/download_keep.h"
@@ -160,12 +160,8 @@ bool open_file(QPlainTextEdit *area, const QString &path)
     // lines after it. The download ends: its port closes, its lines still on
     // their way are dropped, and a command still waiting is not sent.
     download_opened();
-    edit_unrecorded([&] {
-        area->clear();
-        append_shown(area, opened.text);
-    });
     // The opened text is a fresh start, as after Read: nothing to undo into.
-    user_edits_forget();
+    text_model_reset(opened.text);
     area->moveCursor(QTextCursor::Start);
     status_opened(path);
     return true;

@@ -1,5 +1,5 @@
 #include "app/text_area.h"
-#include "app/user_edits.h"
+#include "app/text_model.h"
 #include "app/line_marks.h"
 #include "app/open_text.h"
 
@@ -9,7 +9,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QToolTip>
@@ -136,9 +135,9 @@ void TextArea::keyPressEvent(QKeyEvent *event)
     if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
         event->accept();
         if (event->matches(QKeySequence::Undo))
-            user_undo();
+            text_model_undo();
         else
-            user_redo();
+            text_model_redo();
         return;
     }
     if (event->matches(QKeySequence::Open)) {
@@ -239,54 +238,4 @@ bool TextArea::viewportEvent(QEvent *event)
     else
         QToolTip::showText(help->globalPos(), reasons, viewport());
     return true;
-}
-
-namespace {
-
-// Where an end of the user's selection goes when `added` characters are put
-// in at `at`: a selection keeps the characters it held, and a bare cursor at
-// the place follows the inserted text, so that a key typed there lands after it.
-int moved(int end, int other_end, int at, int added)
-{
-    if (end < at)
-        return end;
-    if (end > at || other_end == end || other_end > at)
-        return end + added;
-    return end;
-}
-
-void insert_keeping_view(QPlainTextEdit *area, QTextCursor &at, const QString &text)
-{
-    const QTextCursor user = area->textCursor();
-    const int anchor = user.anchor(), position = user.position(), place = at.position();
-    const int top = area->verticalScrollBar()->value(), left = area->horizontalScrollBar()->value();
-    insert_unrecorded(at, text);
-    const int added = int(text.size());
-    const int new_anchor = moved(anchor, position, place, added), new_position = moved(position, anchor, place, added);
-    if (area->textCursor().anchor() != new_anchor || area->textCursor().position() != new_position) {
-        QTextCursor kept = area->textCursor();
-        kept.setPosition(new_anchor);
-        kept.setPosition(new_position, QTextCursor::KeepAnchor);
-        area->setTextCursor(kept);
-    }
-    area->verticalScrollBar()->setValue(top);
-    area->horizontalScrollBar()->setValue(left);
-}
-
-} // namespace
-
-void append_shown(QPlainTextEdit *area, const QString &text)
-{
-    QTextCursor end(area->document());
-    end.movePosition(QTextCursor::End);
-    insert_keeping_view(area, end, text);
-}
-
-void insert_received(QPlainTextEdit *area, QTextCursor &received_end, const QString &text)
-{
-    // A cursor of its own: the end stays put when the user types at it.
-    QTextCursor at(area->document());
-    at.setPosition(received_end.position());
-    insert_keeping_view(area, at, text);
-    received_end.setPosition(at.position());
 }

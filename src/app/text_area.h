@@ -44,12 +44,3 @@ QString whole_text(const QTextDocument *document);
 
 // Inserts at `cursor` (replacing its selection), each '\r' as a stand-in.
 void insert_keeping_cr(QTextCursor &cursor, QStringView text);
-
-// Appends at the end of `area` in one edit block that is no step of the undo
-// history, leaving the view where it is; the user's selection keeps the
-// characters it held, and a cursor at the end follows the text.
-void append_shown(QPlainTextEdit *area, const QString &text);
-
-// Inserts received lines at `received_end`, which ends after them, as
-// append_shown does: the user's text after it stays after it.
-void insert_received(QPlainTextEdit *area, QTextCursor &received_end, const QString &text);

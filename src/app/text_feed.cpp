@@ -2,12 +2,11 @@
 #include "app/gui_wakeup.h"
 #include "app/standard_streams.h"
 #include "app/download.h"
-#include "app/text_area.h"
+#include "app/text_model.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
-#include <QTextCursor>
 #include <QPointer>
 #include <QThread>
 
@@ -21,8 +20,6 @@ constexpr qint64 slice_ms = 8;
 constexpr std::size_t batch_lines = 256;
 
 QPointer<QPlainTextEdit> area;      // GUI thread only
-// Where the received text ends: the user's own text typed after it stays after it.
-QTextCursor received_end;           // GUI thread only
 // After a Clear, the rest of a line already begun is no line of the text.
 bool dropping_tail = false;         // GUI thread only
 
@@ -77,7 +74,7 @@ void drain()
         if (batch.taken == 0)
             return;
         if (area && !batch.joined.isEmpty()) {
-            insert_received(area, received_end, batch.joined);
+            text_model_receive(batch.joined);
             download_lines_shown(batch.lines);
         }
         if (slice.elapsed() >= slice_ms) {
@@ -93,8 +90,6 @@ void drain()
 void text_feed_attach(QPlainTextEdit *text_area)
 {
     area = text_area;
-    received_end = QTextCursor(text_area->document());
-    received_end.setKeepPositionOnInsert(true);
     dropping_tail = false;
     std::lock_guard lock(queue_mutex);
     wakeup_open = gui_wakeup_open(text_area, drain);
@@ -108,7 +103,6 @@ void text_feed_detach()
     queue.clear();
     drain_posted = false;
     area = nullptr;
-    received_end = QTextCursor();
     if (wakeup_open)
         gui_wakeup_close();
     wakeup_open = false;
@@ -117,6 +111,7 @@ void text_feed_detach()
 void text_feed_restart(std::uint64_t connection)
 {
     dropping_tail = false;
+    text_model_set_receiving(connection != 0);
     std::lock_guard lock(queue_mutex);
     queue.clear();
     accepted_connection = connection;
@@ -134,7 +129,7 @@ void text_feed_append(const QString &text, std::uint64_t connection, bool new_li
 {
     if (QThread::currentThread() == qApp->thread()) {
         if (area && !text.isEmpty())
-            append_shown(area, text);
+            text_model_append(text);
         return;
     }
     std::lock_guard lock(queue_mutex);

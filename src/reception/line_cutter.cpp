@@ -1,4 +1,5 @@
 #include "reception/line_cutter.h"
+#include "reception/gb2312.h"
 
 void cut_lines(std::string &buffer, std::string_view piece, std::vector<std::string> &lines,
                std::size_t &overflows)
@@ -11,8 +12,10 @@ void cut_lines(std::string &buffer, std::string_view piece, std::vector<std::str
         const std::size_t lf = buffer.find('\n', scan);
         const std::size_t run_end = lf == std::string::npos ? buffer.size() : lf;
         while (run_end - start > RECEIVE_BUFFER_LIMIT) {
-            lines.emplace_back(buffer, start, RECEIVE_BUFFER_LIMIT);
-            start += RECEIVE_BUFFER_LIMIT;
+            // A piece that ended inside a character would decode its two halves apart.
+            const std::size_t whole = gb2312_boundary(std::string_view(buffer).substr(start), RECEIVE_BUFFER_LIMIT);
+            lines.emplace_back(buffer, start, whole);
+            start += whole;
             ++overflows;
         }
         if (lf == std::string::npos)

@@ -1,7 +1,6 @@
 #include "reception/reception.h"
 #include "reception/download_keep.h"
-#include "reception/gb2312.h"
-#include "reception/line_cutter.h"
+#include "reception/received_text.h"
 #include "reception/thread_name.h"
 #include "app/download.h"
 #include "app/main_window.h"
@@ -48,12 +47,16 @@ bool stopping()
 
 void read_datax()
 {
-    std::string buffer;
-    std::vector<std::string> lines;
+    ReceivedStream stream;
+    std::vector<ReceivedText> texts;
     std::uint64_t connection = 0;
     std::size_t dropped = 0;
-    // The last line shown is unfinished: the bytes that come next go on with it.
-    bool continuing = false;
+    const auto hand_over = [&] {
+        for (const ReceivedText &received : texts)
+            text_append_received(received.text, connection, received.new_line);
+        texts.clear();
+        download_holding_partial(!stream.unfinished.empty());
+    };
     for (;;) {
         std::uint64_t came_on = 0;
         bool asked = false;
@@ -62,22 +65,20 @@ void read_datax()
         if (came_on != connection) {
             // The port was opened anew (a Read): what is left of a line from
             // the old connection would be glued to the new answer's first line.
-            if (!buffer.empty())
-                write_standard_error("receive: " + std::to_string(buffer.size()) +
+            if (const std::size_t left = receive_restart(stream))
+                write_standard_error("receive: " + std::to_string(left) +
                                      " bytes of an unfinished line from the previous connection dropped\n");
-            buffer.clear();
-            continuing = false;
             download_holding_partial(false);
             report_dropped_before_command(dropped);
             connection = came_on;
         }
         if (piece.empty()) {
-            // The answer is over, or pauses: its last line is shown as it came.
-            if (!buffer.empty() && download_line_quiet()) {
-                text_append_received(gb2312_decode(buffer), connection, !continuing);
-                buffer.clear();
-                continuing = true;
-                download_holding_partial(false);
+            // The answer is over, or pauses: its last line is shown as it
+            // came, up to its last whole character. A lead byte alone waits
+            // for its partner another quiet time before it is taken for the end.
+            if (!stream.unfinished.empty() && download_line_quiet()) {
+                receive_pause(stream, download_line_quiet_twice(), texts);
+                hand_over();
             }
             download_keep_idle(came_on);
             if (sleep_or_stop())
@@ -91,16 +92,11 @@ void read_datax()
         report_dropped_before_command(dropped);
         std::size_t overflows = 0;
         download_keep(came_on, piece);
-        cut_lines(buffer, piece, lines, overflows);
+        receive_bytes(stream, piece, texts, overflows);
         if (overflows)
-            write_standard_error("receive buffer full: " + std::to_string(overflows * RECEIVE_BUFFER_LIMIT / 1024) +
-                                 " KiB without a line feed handed over as is\n");
-        for (const std::string &line : lines) {
-            text_append_received(gb2312_decode(line), connection, !continuing);
-            continuing = false;
-        }
-        lines.clear();
-        download_holding_partial(!buffer.empty());
+            write_standard_error("receive buffer full: " + std::to_string(overflows) +
+                                 " pieces of a line without a line feed handed over as they are\n");
+        hand_over();
         if (stopping())
             return;
     }

@@ -2,7 +2,7 @@
 // lines only, the marks following every kind of change (held against the
 // checks of the whole text), F8 and Shift+F8, the tooltip, the status's
 // count after Open, Save's count and link, and Copy's two formats.
-#include "app/user_edits.h"
+#include "app/text_model.h"
 #include "app/line_marks.h"
 #include "app/open_text.h"
 #include "app/status_line.h"
@@ -103,7 +103,7 @@ private slots:
         }
         // The mark is no part of the text: no format, no undo step.
         QCOMPARE(text_whole(), sample);
-        QVERIFY(!user_undo_available());
+        QVERIFY(!text_model_undo_available());
     }
 
     // Whatever the change, the marks are what the checks of the whole text find.
@@ -126,7 +126,7 @@ private slots:
         QTest::keyClicks(w.T, "9,1.5,20");
         QCOMPARE(marked(w.T), (QList<int>{6, 7}));
         agree("mended");
-        user_undo();
+        text_model_undo();
         QCOMPARE(marked(w.T), (QList<int>{3, 6, 7}));
         agree("undone");
 
@@ -166,7 +166,7 @@ private slots:
                            QTextCursor::KeepAnchor);
             at.insertText(pieces[random.bounded(int(pieces.size()))]);
             if (round % 50 == 49)
-                user_undo();
+                text_model_undo();
             agree("random edit");
             if (QTest::currentTestFailed())
                 return;
@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(marked(w.T), (QList<int>{3, 6, 7}));
         w.T->setTextCursor(QTextCursor(w.T->document()));
         QTest::keyClicks(w.T, "X");
-        QVERIFY(user_undo());
+        QVERIFY(text_model_undo());
         QCOMPARE(text_whole(), sample);
     }
 

@@ -4,7 +4,7 @@
 #include "app/open_text.h"
 #include "app/text_area.h"
 #include "app/translations.h"
-#include "app/user_edits.h"
+#include "app/text_model.h"
 #include "reception/download_keep.h"
 #include "support/capture_stdout.h"
 #include "window_fixture.h"
@@ -55,7 +55,7 @@ private slots:
         // Something to undo, and to keep.
         QTest::keyClicks(w.T, earlier_text.trimmed());
         QTest::keyClick(w.T, Qt::Key_Return);
-        QVERIFY(user_undo_available());
+        QVERIFY(text_model_undo_available());
     }
 
     void cleanup()
@@ -94,13 +94,13 @@ private slots:
         QCOMPARE(text_whole(), shown);
         // Carriage returns stand in the area as they do after a download.
         QCOMPARE(w.T->toPlainText().count(CR_STAND_IN), shown.count('\r'));
-        QVERIFY(!user_undo_available());
+        QVERIFY(!text_model_undo_available());
         QCOMPARE(w.status->text(), status);
         // Typing after it is undone back to the opened text, no further.
         QTest::keyClicks(w.T, "x");
         QTest::keySequence(w.T, QKeySequence::Undo);
         QCOMPARE(text_whole(), shown);
-        QVERIFY(!user_undo_available());
+        QVERIFY(!text_model_undo_available());
     }
 
     void refuses_and_keeps_the_text_data()
@@ -127,7 +127,7 @@ private slots:
         QVERIFY2(refusals[0].startsWith(QFileInfo(path).fileName() + ' ' + reason), qPrintable(refusals[0]));
         QVERIFY(reported.starts_with("open: " + QDir::toNativeSeparators(path).toStdString() + " refused: "));
         QCOMPARE(text_whole(), earlier_text);
-        QVERIFY(user_undo_available());
+        QVERIFY(text_model_undo_available());
     }
 
     // The program's own kept downloads open whatever bytes the instrument

@@ -1,6 +1,7 @@
 // Cutting the received byte stream into lines and decoding them.
 #include "reception/gb2312.h"
 #include "reception/line_cutter.h"
+#include "reception/received_text.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -28,9 +29,12 @@ Cut feed(const Pieces &pieces)
     return cut;
 }
 
+QString decoded(const QByteArray &bytes) { return gb2312_decode(std::string_view(bytes.constData(), std::size_t(bytes.size()))); }
+
 // The lines of a whole stream cut at once, written independently of the
 // cutter: every line feed ends a line; a run of more than the limit without
-// one gives pieces of exactly the limit.
+// one gives pieces of the limit, one byte fewer where the byte after the
+// piece would make a character of its last.
 Cut reference_cut(const QByteArray &stream)
 {
     Cut cut;
@@ -41,8 +45,10 @@ Cut reference_cut(const QByteArray &stream)
             cut.lines.append(stream.mid(start, i + 1 - start));
             start = i + 1;
         } else if (i + 1 - start > limit) {
-            cut.lines.append(stream.mid(start, limit));
-            start += limit;
+            const bool splits_a_character = !decoded(stream.mid(start, limit + 1)).startsWith(decoded(stream.mid(start, limit)));
+            const qsizetype piece = splits_a_character ? limit - 1 : limit;
+            cut.lines.append(stream.mid(start, piece));
+            start += piece;
             ++cut.overflows;
         }
     }
@@ -138,6 +144,7 @@ private slots:
             const int lf_every = round % 50 == 0 ? 100000 : rng.bounded(1, 60);
             for (int i = 0; i < size; ++i)
                 stream += rng.bounded(lf_every) == 0 ? '\n' : char(rng.bounded(256));
+            stream += '\n';
             Pieces pieces;
             for (qsizetype at = 0; at < stream.size();) {
                 const qsizetype n = rng.bounded(1, 700);
@@ -150,7 +157,99 @@ private slots:
             QCOMPARE(got.rest, expected.rest);
             QCOMPARE(got.overflows, expected.overflows);
             QCOMPARE(got.lines.join() + got.rest, stream);  // every byte accounted for
+            QString pieces_decoded;
+            for (const QByteArray &line : got.lines)
+                pieces_decoded += decoded(line);
+            QVERIFY2(pieces_decoded == decoded(stream), qPrintable(QString("start value %1 round %2").arg(start_value).arg(round)));
         }
+    }
+
+    void character_boundaries_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("whole");  // bytes that decode the same whatever follows
+        QTest::newRow("ASCII") << QByteArray("1,2") << 3;
+        QTest::newRow("a character") << QByteArray("3,\xB2\xE2") << 4;
+        QTest::newRow("a lead byte alone") << QByteArray("3,\xB2") << 2;
+        QTest::newRow("a lead byte after a character") << QByteArray("\xB2\xE2\xB2") << 2;
+        QTest::newRow("a trail-range byte after a character") << QByteArray("\xB2\xE2\xE2") << 2;
+        QTest::newRow("a row without characters") << QByteArray("3,\xAA") << 3;
+        QTest::newRow("0x80 is no lead") << QByteArray("3,\x80") << 3;
+        QTest::newRow("0xFF is no lead") << QByteArray("3,\xFF") << 3;
+        QTest::newRow("a lead after an unpaired lead") << QByteArray("\xB2" "A\xB2") << 2;
+    }
+
+    void character_boundaries()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, whole);
+        QCOMPARE(gb2312_whole_length(std::string_view(bytes.constData(), std::size_t(bytes.size()))), std::size_t(whole));
+    }
+
+    // What the window is handed, piece by piece, against the decoding of
+    // the bytes joined.
+    void received_texts_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("steps");  // bytes, "|" a pause, "||" a pause at the end
+        QTest::addColumn<QStringList>("texts");          // "+" before a text that goes on with the line
+        QTest::newRow("pause inside a character")
+            << QList<QByteArray>{"\xD0", "|", "\xF2\xBA\xC5,H\n"} << QStringList{QString::fromUtf8("序号,H\n")};
+        QTest::newRow("pause after a whole character")
+            << QList<QByteArray>{"3,\xB2\xE2", "|", "\xD5\xBE", "|", "\xB2", "|", "\xE2,5\n"}
+            << QStringList{"3,测", "+站", "+测,5\n"};
+        QTest::newRow("a lead byte alone at the end") << QList<QByteArray>{"1,\xB2", "|", "||"}
+                                                        << QStringList{"1,", "+\uFFFD"};
+        QTest::newRow("the next line begins one") << QList<QByteArray>{"1,2", "|", ",3\n4\n"}
+                                                    << QStringList{"1,2", "+,3\n", "4\n"};
+    }
+
+    void received_texts()
+    {
+        QFETCH(QList<QByteArray>, steps);
+        QFETCH(QStringList, texts);
+        ReceivedStream stream;
+        std::vector<ReceivedText> out;
+        std::size_t overflows = 0;
+        QByteArray all;
+        for (const QByteArray &step : steps) {
+            if (step == "|" || step == "||") {
+                receive_pause(stream, step == "||", out);
+                continue;
+            }
+            all += step;
+            receive_bytes(stream, std::string_view(step.constData(), std::size_t(step.size())), out, overflows);
+        }
+        QStringList got;
+        QString joined;
+        std::size_t bytes = 0;
+        for (const ReceivedText &text : out) {
+            got << (text.new_line ? text.text : "+" + text.text);
+            joined += text.text;
+            bytes += text.bytes;
+        }
+        QCOMPARE(got, texts);
+        QCOMPARE(joined, decoded(all.left(qsizetype(bytes))));
+    }
+
+    // A line longer than the buffer comes in pieces that end at characters,
+    // and is one line: its first piece begins it, the others go on with it.
+    void a_line_longer_than_the_buffer_is_one_line()
+    {
+        QByteArray line = "12345";
+        for (int i = 0; i < 50000; ++i)
+            line += "\xB2\xE2";
+        line += '\n';
+        ReceivedStream stream;
+        std::vector<ReceivedText> out;
+        std::size_t overflows = 0;
+        for (qsizetype at = 0; at < line.size(); at += 4093)
+            receive_bytes(stream, std::string_view(line.constData() + at, std::size_t(std::min<qsizetype>(4093, line.size() - at))),
+                          out, overflows);
+        QCOMPARE(overflows, std::size_t(1));
+        QCOMPARE(out.size(), std::size_t(2));
+        QVERIFY(out[0].new_line && !out[1].new_line);
+        QCOMPARE(out[0].text + out[1].text, decoded(line));
+        QVERIFY(!(out[0].text + out[1].text).contains(QChar(0xFFFD)));
     }
 
     void decode_data()
