@@ -83,12 +83,11 @@ QString port_connected_text(const PortReport &port)
 
 QString port_unplugged_text(const std::string &remaining, const std::string &read_takes)
 {
-    const QString unplugged = QCoreApplication::translate("Port", "Instrument unplugged");
     if (remaining.empty())
-        return unplugged;
-    return unplugged + ' ' +
-           QCoreApplication::translate("Port", "(still connected: %1; Read takes %2)")
-               .arg(from(remaining), from(read_takes));
+        return QCoreApplication::translate("Port", "Instrument unplugged");
+    // One text: Chinese puts no space before its full-width bracket.
+    return QCoreApplication::translate("Port", "Instrument unplugged (still connected: %1; Read takes %2)")
+        .arg(from(remaining), from(read_takes));
 }
 
 QString port_status_tooltip(const PortReport &port)

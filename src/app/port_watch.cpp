@@ -35,6 +35,14 @@ bool has(const std::vector<InstrumentPort> &ports, const std::string &device)
     return std::any_of(ports.begin(), ports.end(), [&](const InstrumentPort &p) { return p.device == device; });
 }
 
+// The same device, not plugged in again since: between two looks a device
+// may go and come back under its old name.
+bool has_as_it_was(const std::vector<InstrumentPort> &ports, const InstrumentPort &port)
+{
+    return std::any_of(ports.begin(), ports.end(),
+                       [&](const InstrumentPort &p) { return p.device == port.device && p.plug_mark == port.plug_mark; });
+}
+
 std::string names_of(const std::vector<InstrumentPort> &ports)
 {
     std::string names;
@@ -100,12 +108,13 @@ void port_watch_look()
     std::erase_if(plugged_in, [&](const std::string &device) { return !has(now, device); });
     const InstrumentPort *newest = nullptr;
     for (const InstrumentPort &port : now)
-        if (!first && !has(listed, port.device)) {
+        if (!first && !has_as_it_was(listed, port)) {
+            std::erase(plugged_in, port.device);
             plugged_in.push_back(port.device);
             newest = &port;
         }
     const bool gone = std::any_of(listed.begin(), listed.end(),
-                                  [&](const InstrumentPort &port) { return !has(now, port.device); });
+                                  [&](const InstrumentPort &port) { return !has_as_it_was(now, port); });
     listed = now;
     com_prefer_port(plugged_in.empty() ? std::string() : plugged_in.back());
     if (newest)

@@ -148,19 +148,26 @@ void show(const QString &text, bool failure, const QString &more = {}, const QSt
 
 bool holding_message() { return since_message.isValid() && since_message.elapsed() < message_hold_ms; }
 
+void show_download();
+
+// The download's news comes once the message has been read, also when
+// nothing else happens after it: the end of a download is not followed by
+// another tick.
+void show_download_after_message()
+{
+    if (!label || download_news_waiting)
+        return;
+    download_news_waiting = true;
+    QTimer::singleShot(message_hold_ms - since_message.elapsed() + 1, label, [] {
+        if (std::exchange(download_news_waiting, false))
+            show_download();
+    });
+}
+
 void show_download()
 {
     if (holding_message()) {
-        // The download's news comes once the message has been read, also when
-        // nothing else happens after it: the end of a download is not
-        // followed by another tick.
-        if (label && !download_news_waiting) {
-            download_news_waiting = true;
-            QTimer::singleShot(message_hold_ms - since_message.elapsed() + 1, label, [] {
-                if (std::exchange(download_news_waiting, false))
-                    show_download();
-            });
-        }
+        show_download_after_message();
         return;
     }
     marks_shown = tells_marks() ? marked_lines() : -1;
@@ -181,6 +188,10 @@ void show_message(const QString &text, bool failure, const QString &link = {})
 {
     show(text, failure, {}, link);
     since_message.start();
+    // A download that was not kept is said until the next Read: it comes
+    // back once the message has been read.
+    if (!download_not_kept_folder().isEmpty())
+        show_download_after_message();
 }
 
 void open_linked_file() { QDesktopServices::openUrl(QUrl::fromLocalFile(linked_file)); }

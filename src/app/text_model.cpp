@@ -216,6 +216,7 @@ void record(Step step)
 int record_user_change(int at, const QString &removed, const QString &inserted)
 {
     const int end = at + length_of(removed);
+    const bool reached_received_end = at < received_end && end >= received_end;
     Step step;
     // Whole lines at the end of the received text typed over with text of
     // the user's own: that text is after the received text, as if typed there.
@@ -242,8 +243,8 @@ int record_user_change(int at, const QString &removed, const QString &inserted)
     // record to come now, it would be glued to what is left of that line.
     // The line feed stays where the received text ends, before the user's side.
     Piece &received = step.pieces.front();
-    const bool took_line_end = received.side == Side::received && received.removed.endsWith(u'\n') &&
-                               received_end > 0 && text[received_end - 1] != u'\n';
+    const bool took_line_end = reached_received_end && received.removed.endsWith(u'\n') && received_end > 0 &&
+                               text[received_end - 1] != u'\n';
     if (receiving && took_line_end) {
         const bool straddled = step.pieces.size() == 2;
         received.removed.chop(1);

@@ -99,7 +99,7 @@ bool com_instrument_ports(std::vector<InstrumentPort> &out)
         return false;
     for (const PortListEntry &port : ports)
         if (is_instrument(port))
-            out.push_back({port.device, short_name(port.device), port.product, port.manufacturer});
+            out.push_back({port.device, short_name(port.device), port.product, port.manufacturer, port.plug_mark});
     return true;
 }
 

@@ -52,6 +52,7 @@ struct InstrumentPort {
     std::string name;
     std::string product;
     std::string manufacturer;
+    std::string plug_mark = {};  // new each time the device is plugged in; empty when unknown
 };
 
 // The ports listed now with the instrument's ids, in the system's order;

@@ -12,6 +12,9 @@ struct PortListEntry {
     std::string hwid;          // "USB VID:PID=0483:5740 SER=..." for a USB port
     std::string product = {};  // the USB strings, empty when unknown
     std::string manufacturer = {};
+    // Where the device sits on its bus (the USB address): a device plugged
+    // in again gets a new one, under the same port name. Empty when unknown.
+    std::string plug_mark = {};
 };
 
 // Why an open failed: `result` is refused, busy or failed.

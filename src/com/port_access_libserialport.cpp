@@ -44,6 +44,8 @@ bool list(std::vector<PortListEntry> &out)
         const bool usb = sp_get_port_transport(*p) == SP_TRANSPORT_USB;
         PortListEntry entry{sp_get_port_name(*p), hwid_of(*p), usb ? text_of(sp_get_port_usb_product(*p)) : "",
                             usb ? text_of(sp_get_port_usb_manufacturer(*p)) : ""};
+        if (int bus = 0, address = 0; usb && sp_get_port_usb_bus_address(*p, &bus, &address) == SP_OK)
+            entry.plug_mark = std::to_string(bus) + ':' + std::to_string(address);
         if (const auto known = system_details.find(entry.device); known != system_details.end()) {
             const PortUsbDetails &details = known->second;
             entry.hwid = usb_hwid(details.vid, details.pid, details.serial.c_str());

@@ -2,7 +2,9 @@
 // status line says when ports come and go, and which port Read then takes,
 // over scripted serial ports in the real window (offscreen).
 #include "app/download.h"
+#include "app/port_status.h"
 #include "app/port_watch.h"
+#include "app/translations.h"
 #include "app/status_line.h"
 #include "window_fixture.h"
 
@@ -22,6 +24,7 @@ PortListEntry instrument(const QString &name)
 //   plug NAME [named|other]   a port with the instrument's ids (with USB strings,
 //                             or another device's ids) is listed after the others
 //   unplug NAME               it is listed no more
+//   replug NAME               it went and came back between two looks
 //   refused NAME / busy NAME  opening it fails so from now on
 //   read / clear              Read or Clear is pressed
 //   lose                      the open port fails, and the status says so
@@ -44,6 +47,10 @@ void run(FakeSystem &system, const QString &step, Window &w)
                   [](const PortListEntry &a, const PortListEntry &b) { return a.device < b.device; });
     } else if (what == "unplug") {
         std::erase_if(system.ports, [&](const PortListEntry &p) { return p.device == device; });
+    } else if (what == "replug") {  // out and in again between two looks: a new place on the bus
+        for (PortListEntry &p : system.ports)
+            if (p.device == device)
+                p.plug_mark += "+";
     } else if (what == "refused" || what == "busy") {
         system.failing_devices.push_back(device);
         system.open_failure = {what == "busy" ? PortResult::busy : PortResult::refused, "the system's words"};
@@ -118,6 +125,12 @@ private slots:
                                    << "Instrument unplugged" << "";
         QTest::newRow("plugged in and out again")
             << QStringList{} << QStringList{"plug ttyACM0", "unplug ttyACM0"} << "Instrument unplugged" << "";
+        QTest::newRow("unplugged and plugged in again between two looks")
+            << QStringList{"ttyACM0"} << QStringList{"replug ttyACM0"} << connected0 << "ttyACM0";
+        QTest::newRow("plugged in again beside another: Read takes it")
+            << QStringList{"ttyACM0", "ttyACM1"} << QStringList{"replug ttyACM1"}
+            << "Instrument connected on ttyACM1 — press Read (2 instruments found: ttyACM0, ttyACM1; Read takes ttyACM1)"
+            << "ttyACM1";
         QTest::newRow("a second one: it is named, and Read takes it")
             << QStringList{"ttyACM1"} << QStringList{"plug ttyACM0"}
             << connected0 + " (2 instruments found: ttyACM0, ttyACM1; Read takes ttyACM0)" << "ttyACM0";
@@ -151,6 +164,15 @@ private slots:
             << "";
         QTest::newRow("a failed Read: the next plug is told")
             << QStringList{} << QStringList{"read", "plug ttyACM0"} << connected0 << "ttyACM0";
+    }
+
+    // Chinese puts no space before its full-width bracket.
+    void unplugged_with_another_left_in_chinese()
+    {
+        translations_install(true);
+        QCOMPARE(port_unplugged_text("ttyACM0", "ttyACM0"),
+                 QString::fromUtf8("仪器已拔出（仍在连接：ttyACM0，“读取记录”将使用 ttyACM0）"));
+        translations_install(false);
     }
 
     void changes()

@@ -190,6 +190,10 @@ private slots:
         QVERIFY2(said(w).contains(not_kept), qPrintable(said(w)));
         QTest::qWait(3500);
         QVERIFY2(said(w).contains(not_kept), qPrintable(said(w)));
+        // A Copy's message says its own, then the warning is back.
+        capture_stdout([&] { QTest::mouseClick(w.button2, Qt::LeftButton); });
+        QVERIFY2(said(w).startsWith("Copied 301 lines"), qPrintable(said(w)));
+        QTRY_VERIFY2_WITH_TIMEOUT(said(w).contains(not_kept), qPrintable(said(w)), 5000);
 
         // Until the next Read, which keeps its download again.
         QVERIFY(QFile::remove(download_folder()));

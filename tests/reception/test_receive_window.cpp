@@ -5,6 +5,7 @@
 #include "app/open_text.h"
 #include "export/save.h"
 #include "export/save_while_receiving.h"
+#include "reception/gb2312.h"
 
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -308,6 +309,130 @@ private slots:
         QTRY_COMPARE(text_whole().size(), 30 + typed.size());
         QTest::keyClicks(w.T, "k");
         QCOMPARE(text_whole(), after);
+    }
+
+    // Undo puts back exactly what each step changed: a line deleted around
+    // an earlier edit comes back whole, and that edit is then undone where it was.
+    void undo_of_a_line_that_held_an_edit()
+    {
+        const QString text = "N,H,D\n1,1.5,2\n2,2.5,4\n";
+        text_append(text);
+        put_cursor_at(9);  // 1,1|.5,2
+        QTest::keyClicks(w.T, "9");
+        QCOMPARE(text_whole(), QString("N,H,D\n1,19.5,2\n2,2.5,4\n"));
+        QTest::keyClick(w.T, Qt::Key_Home);
+        QTest::keyClick(w.T, Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClick(w.T, Qt::Key_Delete);
+        QCOMPARE(text_whole(), QString("N,H,D\n\n2,2.5,4\n"));
+        QTest::keySequence(w.T, QKeySequence::Undo);
+        QCOMPARE(text_whole(), QString("N,H,D\n1,19.5,2\n2,2.5,4\n"));
+        QTest::keySequence(w.T, QKeySequence::Undo);
+        QCOMPARE(text_whole(), text);
+        QTest::keySequence(w.T, QKeySequence::Redo);
+        QTest::keySequence(w.T, QKeySequence::Redo);
+        QCOMPARE(text_whole(), QString("N,H,D\n\n2,2.5,4\n"));
+    }
+
+    void deleted_while_lines_arrive_undo_puts_back_in_order_data()
+    {
+        QTest::addColumn<QString>("deletion");  // all: Ctrl+A; last: the last received line
+        QTest::newRow("everything") << "all";
+        QTest::newRow("the last received line") << "last";
+    }
+
+    // Whatever was deleted while lines came comes back where it was, before
+    // the lines that came since.
+    void deleted_while_lines_arrive_undo_puts_back_in_order()
+    {
+        QFETCH(QString, deletion);
+        FakePort *port = read_pressed();
+        QString sent = "No.,H,D\n";
+        for (int i = 1; i <= 3; ++i)
+            sent += QString("%1,%1.5,%2\n").arg(i).arg(2 * i);
+        port->deliver(sent.toStdString());
+        QTRY_COMPARE(text_whole(), sent);
+        if (deletion == "all") {
+            QTest::keySequence(w.T, QKeySequence::SelectAll);
+        } else {
+            QTest::keyClick(w.T, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(w.T, Qt::Key_Up, Qt::ShiftModifier);
+        }
+        QTest::keyClick(w.T, Qt::Key_Delete);
+        QString later;
+        for (int i = 4; i <= 12; ++i)
+            later += QString("%1,%1.5,%2\n").arg(i).arg(2 * i);
+        port->deliver(later.toStdString());
+        QTRY_VERIFY(text_whole().endsWith(later));
+        QTest::keySequence(w.T, QKeySequence::Undo);
+        QCOMPARE(text_whole(), sent + later);
+        port->deliver("13,13.5,26\n");
+        QTRY_COMPARE(text_whole(), sent + later + "13,13.5,26\n");
+    }
+
+    // Backspace where the records come, as they come: the line feed that ends
+    // the last record stays, and the next record begins a line of its own.
+    void backspace_at_the_end_while_records_come()
+    {
+        FakePort *port = read_pressed();
+        const QString sent = "No.,H,D\n1,1.5,2\n2,2.5,4\n3,3.5,6\n";
+        port->deliver(sent.toStdString());
+        QTRY_COMPARE(text_whole(), sent);
+        QTest::keyClick(w.T, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(w.T, Qt::Key_Backspace);
+        port->deliver("4,4.5,8\n");
+        QTRY_COMPARE(text_whole(), sent + "4,4.5,8\n");
+        QTest::keySequence(w.T, QKeySequence::Undo);
+        QCOMPARE(text_whole(), sent + "4,4.5,8\n");
+        // A record's end typed over: the record keeps its line feed.
+        put_cursor_at(int(text_whole().size()), int(text_whole().size()) - 2);
+        QTest::keyClicks(w.T, "9");
+        port->deliver("5,5.5,10\n");
+        QTRY_COMPARE(text_whole(), sent + "4,4.5,9\n5,5.5,10\n");
+        QTest::keySequence(w.T, QKeySequence::Undo);
+        QCOMPARE(text_whole(), sent + "4,4.5,8\n5,5.5,10\n");
+    }
+
+    void a_pause_inside_a_character_data()
+    {
+        QTest::addColumn<QByteArray>("before");  // then a pause past the quiet time
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("in the title") << QByteArray("\xD0") << QByteArray("\xF2\xBA\xC5,H,D\n1,2,3\n");
+        QTest::newRow("in a record") << QByteArray("N,H,D\n3,\xB2\xE2\xD5") << QByteArray("\xBE,5\n");
+    }
+
+    // The line shown at a pause holds back a lead byte until its partner
+    // comes: the text is the decoding of the bytes, however they came.
+    void a_pause_inside_a_character()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        FakePort *port = read_pressed();
+        port->deliver(before.toStdString());
+        QTest::qWait(1600);  // past the quiet time: the unfinished line shows
+        QVERIFY2(!text_whole().contains(QChar(0xFFFD)), qPrintable(text_whole()));
+        port->deliver(after.toStdString());
+        const QByteArray all = before + after;
+        QTRY_COMPARE(text_whole(), gb2312_decode(std::string_view(all.constData(), std::size_t(all.size()))));
+        QVERIFY(!text_whole().contains(QChar(0xFFFD)));
+    }
+
+    // A line longer than the receive buffer is one line, decoded whole.
+    void a_line_longer_than_the_buffer()
+    {
+        FakePort *port = read_pressed();
+        std::string line = "1,2,3";  // odd: a piece of the buffer's size would end inside a character
+        for (int i = 0; i < 50000; ++i)
+            line += "\xB2\xE2";
+        line += "\n";
+        const std::string all = "N,H,D\n" + line + "2,1,1\n";
+        capture_stderr([&] {
+            port->deliver(all);
+            QTRY_COMPARE_WITH_TIMEOUT(text_whole().size(), qsizetype(6 + 5 + 50000 + 1 + 6), 5000);
+        });
+        QCOMPARE(text_whole(), gb2312_decode(all));
+        QTRY_VERIFY_WITH_TIMEOUT(w.status->text().startsWith("3 lines received"), 3000);
+        capture_stdout([this] { QTest::mouseClick(w.button2, Qt::LeftButton); });
+        QCOMPARE(w.status->text(), QString("Copied 3 lines"));
     }
 
     // An unfinished last line shows once the line is quiet, counted once;

@@ -142,8 +142,8 @@
         <translation>仪器已拔出</translation>
     </message>
     <message>
-        <source>(still connected: %1; Read takes %2)</source>
-        <translation>（仍在连接：%1，“读取记录”将使用 %2）</translation>
+        <source>Instrument unplugged (still connected: %1; Read takes %2)</source>
+        <translation>仪器已拔出（仍在连接：%1，“读取记录”将使用 %2）</translation>
     </message>
 </context>
 <context>
