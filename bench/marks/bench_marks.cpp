@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QWindow>
 
@@ -110,6 +111,34 @@ void edits(const char *name, const QString &text, int line, int rounds = 200)
                  name, c.median, c.p99, c.max, u.median, u.p99, p.median, p.p99, p.max, static_cast<long long>(marked_lines()));
 }
 
+// Ctrl+Z and Ctrl+Shift+Z of one step in the middle of a long text: a word
+// typed, and a whole line deleted.
+void undos(const QString &text, int line, int rounds = 100)
+{
+    QPlainTextEdit *T = area();
+    afresh();
+    text_append(text);
+    std::vector<double> undone, redone;
+    for (int i = 0; i < rounds; ++i) {
+        QTextCursor cursor(T->document()->findBlockByNumber(line));
+        T->setTextCursor(cursor);
+        if (i % 2) {
+            cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+            T->setTextCursor(cursor);
+            QTest::keyClick(T, Qt::Key_Delete);
+        } else {
+            QTest::keyClicks(T, "word");
+        }
+        undone.push_back(ms_of([&] { QTest::keySequence(T, QKeySequence::Undo); }));
+        redone.push_back(ms_of([&] { QTest::keySequence(T, QKeySequence::Redo); }));
+        QTest::keySequence(T, QKeySequence::Undo);
+    }
+    const spread u = spread_of(undone), r = spread_of(redone);
+    std::fprintf(stderr, "Undo of a step in 65,535 records (a word typed, a line deleted): median %.3f ms, p99 %.3f, max %.3f; "
+                 "redo median %.3f ms, max %.3f\n",
+                 u.median, u.p99, u.max, r.median, r.max);
+}
+
 void open_16_mb(const QTemporaryDir &dir)
 {
     QString text = text_of(0, 0);
@@ -199,7 +228,7 @@ int main(int argc, char **argv)
     shown.start();
     while (!main_window()->windowHandle()->isExposed() && shown.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    // One part alone when named: edit, append, open or copy.
+    // One part alone when named: edit, undo, append, open or copy.
     const QStringList parts = QCoreApplication::arguments().mid(1);
     const auto wanted = [&parts](const char *part) { return parts.isEmpty() || parts.contains(part); };
     QTemporaryDir dir;
@@ -209,6 +238,8 @@ int main(int argc, char **argv)
         edits("65,535 records all numbered 1 (65,534 marked), the first's", text_of(65535, 0, true), 1);
         edits("65,535 records all numbered 1, the middle one's", text_of(65535, 0, true), 32768);
     }
+    if (wanted("undo"))
+        undos(text_of(65535, 10), 30000);
     if (wanted("append")) {
         appends("65,536 lines, every tenth record marked", text_of(65535, 10));
         appends("65,536 lines, none marked", text_of(65535, 0));
