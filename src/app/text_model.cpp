@@ -58,7 +58,12 @@ int length_of(const QString &s) { return int(s.size()); }
 // the document, as the program's edit.
 void replace_shown(int at, int length, const QString &with)
 {
-    text.replace(at, length, with);
+    // Lines mostly come at the end, where append grows the text in place and
+    // replace would move it to a new allocation whenever it fills.
+    if (length == 0 && at == length_of(text))
+        text.append(with);
+    else
+        text.replace(at, length, with);
     if (!area)
         return;
     ProgramEdit edit;
@@ -140,7 +145,7 @@ int moved(int end, int other_end, int at, int added)
 void insert_keeping_view(int at, const QString &inserted)
 {
     if (!area) {
-        text.insert(at, inserted);
+        replace_shown(at, 0, inserted);
         return;
     }
     const QTextCursor user = area->textCursor();
