@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <vector>
@@ -129,8 +130,14 @@ void undos(const QString &text, int line, int rounds = 100)
         } else {
             QTest::keyClicks(T, "word");
         }
+        const QString changed = text_whole();
         undone.push_back(ms_of([&] { QTest::keySequence(T, QKeySequence::Undo); }));
+        const bool back = text_whole() == text;
         redone.push_back(ms_of([&] { QTest::keySequence(T, QKeySequence::Redo); }));
+        if (!back || text_whole() != changed || changed == text) {
+            std::fprintf(stderr, "undo bench: the step was not undone and redone\n");
+            std::exit(1);
+        }
         QTest::keySequence(T, QKeySequence::Undo);
     }
     const spread u = spread_of(undone), r = spread_of(redone);
