@@ -42,11 +42,11 @@ bool write(const sheet_rows &rows, const byte_sink &sink, QString &)
     // tells a surveyor the height is to the millimetre); the rules have
     // accepted them, so none needs quotes.
     for (const record_row &record : rows.records) {
-        out += number_as_typed(record.fields[0]);
+        append_number_as_typed(out, record.fields[0]);
         out += ',';
-        out += number_as_typed(record.fields[1]);
+        append_number_as_typed(out, record.fields[1]);
         out += ',';
-        out += number_as_typed(record.fields[2]);
+        append_number_as_typed(out, record.fields[2]);
         out += "\r\n";
         if (out.size() >= piece) {
             if (!sink(out))

@@ -6,12 +6,17 @@
 #include <QStringTokenizer>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <ostream>
 
 namespace {
 
-void end_echo(std::ostream &out) { out << '\n' << std::flush; }
+void end_echo(echo_out &echo)
+{
+    echo_ascii(echo, "\n");
+    echo_flush(echo);
+}
 
 // Exactly two commas make the three fields of a header or record line.
 bool three_fields(QStringView line, QStringView (&fields)[3])
@@ -112,38 +117,55 @@ bool titles_of_line(QStringView line, QStringView (&titles)[3])
 std::variant<sheet_rows, save_failure> rows_from_text(const QString &text, std::ostream &out, int row_limit)
 {
     sheet_rows rows{{default_titles[0], default_titles[1], default_titles[2]}, {}, 0};
-    echo_text(out, text);
-    end_echo(out);
+    // A piece's worth of buffer: on the heap, as the rows' caller may be deep.
+    const auto echo = std::make_unique<echo_out>(out);
+    echo_text(*echo, text);
+    end_echo(*echo);
 
-    // Lines and fields are cut as they are used: a list of 65,536 lines would
-    // cost more to build than the cutting itself.
     const QStringView whole(text);
     const qsizetype title_end = whole.indexOf(u'\n');
     const QStringView title_line = title_end < 0 ? whole : whole.first(title_end);
-    echo_list(out, QStringTokenizer{title_line, u','});
-    end_echo(out);
+    echo_ascii(*echo, "[");
+    bool first = true;
+    for (QStringView title : QStringTokenizer{title_line, u','}) {
+        echo_ascii(*echo, first ? "" : ", ");
+        first = false;
+        echo_list_item(*echo, title);
+    }
+    echo_ascii(*echo, "]");
+    end_echo(*echo);
     if (auto refused = read_titles(rows, title_line))
         return *refused;
 
-    if (title_end < 0) {
-        out << "[]";
-        end_echo(out);
-        return rows;
-    }
-    const QStringTokenizer records{whole.sliced(title_end + 1), u'\n'};
-    echo_list(out, records);
-    end_echo(out);
-    rows.records.reserve(static_cast<std::size_t>(whole.count(u'\n'))); // untouched pages cost nothing
-    int row = 1;
-    for (QStringView line : records) {
-        const line_cells cells = cells_of_line(line);
-        if (cells.kind != line_cells::no_row) {
-            if (auto refused = read_record(rows, row, cells, row_limit))
-                return *refused;
-        } else if (!blank_line(line)) {
-            ++rows.lines_without_row;
+    // Each line is echoed and read in the one pass; after a line that stops
+    // Save, the rest are only echoed.
+    std::optional<save_failure> refused;
+    echo_ascii(*echo, "[");
+    if (title_end >= 0) {
+        // No more records than lines of at least "1,2,3": the pages reserved
+        // beyond those used are never touched.
+        rows.records.reserve(static_cast<std::size_t>((whole.size() - title_end) / 6 + 1));
+        int row = 1;
+        for (qsizetype at = title_end + 1;; ++row) {
+            const qsizetype end = whole.indexOf(u'\n', at);
+            const QStringView line = whole.sliced(at, (end < 0 ? whole.size() : end) - at);
+            echo_ascii(*echo, row == 1 ? "" : ", ");
+            echo_list_item(*echo, line);
+            if (!refused) {
+                const line_cells cells = cells_of_line(line);
+                if (cells.kind != line_cells::no_row)
+                    refused = read_record(rows, row, cells, row_limit);
+                else if (!blank_line(line))
+                    ++rows.lines_without_row;
+            }
+            if (end < 0)
+                break;
+            at = end + 1;
         }
-        ++row;
     }
+    echo_ascii(*echo, "]");
+    end_echo(*echo);
+    if (refused)
+        return *refused;
     return rows;
 }

@@ -3,6 +3,7 @@
 // records, the number rules for their fields, and the refusals. The rows
 // view the text, which must outlive them.
 #include "export/save_failure.h"
+#include "xls/big_block_allocator.h"
 
 #include <QString>
 #include <QStringView>
@@ -24,7 +25,7 @@ struct record_row {
 
 struct sheet_rows {
     QStringView titles[3];
-    std::vector<record_row> records;  // in the order of their rows
+    std::vector<record_row, big_block_allocator<record_row>> records;  // in the order of their rows
     qsizetype lines_without_row = 0;  // lines after the title line, not blank, that are no record
 };
 

@@ -21,7 +21,8 @@ QString outcome_of(const QString &text, std::string *echoes = nullptr)
         *echoes = out.str();
     if (const auto *failure = std::get_if<save_failure>(&result))
         return "failed: " + failure->english;
-    return shown_cells(xls_book_from_rows(std::get<sheet_rows>(result)));
+    const sheet_rows &rows = std::get<sheet_rows>(result);
+    return shown_cells(xls_titles_book(rows), xls_record_rows(rows));
 }
 
 QString lines(int count, const QString &line) { return QStringList(count, line).join('\n'); }
