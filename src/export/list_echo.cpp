@@ -2,6 +2,8 @@
 
 #include <QChar>
 
+#include <cstdint>
+#include <cstring>
 #include <ostream>
 
 namespace {
@@ -25,6 +27,21 @@ void put_utf8(echo_out &echo, const char16_t *at, const char16_t *end)
     make_room(echo, run_bytes);
     char *out = echo.bytes + echo.used;
     while (at < end) {
+        // Records are ASCII: four code units at a time while they are.
+        while (end - at >= 4) {
+            uint64_t four;
+            std::memcpy(&four, at, sizeof four);
+            if (four & 0xFF80FF80FF80FF80u)
+                break;
+            out[0] = static_cast<char>(at[0]);
+            out[1] = static_cast<char>(at[1]);
+            out[2] = static_cast<char>(at[2]);
+            out[3] = static_cast<char>(at[3]);
+            out += 4;
+            at += 4;
+        }
+        if (at == end)
+            break;
         const char32_t c = *at++;
         if (c < 0x80) {
             *out++ = static_cast<char>(c);

@@ -210,9 +210,11 @@ std::optional<double> read_decimal(QStringView field)
 
 void append_number_as_typed(std::string &out, QStringView field)
 {
-    if (plain_form(field)) {
-        for (const QChar c : field)
-            out += static_cast<char>(c.unicode());
+    // A field of printable ASCII alone that a rule read is its own ASCII form.
+    if (std::all_of(field.begin(), field.end(), [](QChar c) { return c.unicode() > ' ' && c.unicode() < 0x7F; })) {
+        const std::size_t at = out.size();
+        out.resize(at + static_cast<std::size_t>(field.size()));
+        std::copy(field.utf16(), field.utf16() + field.size(), out.begin() + static_cast<std::ptrdiff_t>(at));
         return;
     }
     std::string s;

@@ -18,18 +18,29 @@ void end_echo(echo_out &echo)
     echo_flush(echo);
 }
 
+} // namespace
+
 // Exactly two commas make the three fields of a header or record line.
-bool three_fields(QStringView line, QStringView (&fields)[3])
+bool record_fields(QStringView line, QStringView (&fields)[3])
 {
-    const qsizetype first = line.indexOf(u',');
-    const qsizetype second = first < 0 ? -1 : line.indexOf(u',', first + 1);
-    if (second < 0 || line.indexOf(u',', second + 1) >= 0)
+    qsizetype commas[2];
+    int found = 0;
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        if (line[at] != u',')
+            continue;
+        if (found == 2)
+            return false;
+        commas[found++] = at;
+    }
+    if (found < 2)
         return false;
-    fields[0] = line.first(first);
-    fields[1] = line.sliced(first + 1, second - first - 1);
-    fields[2] = line.sliced(second + 1);
+    fields[0] = line.first(commas[0]);
+    fields[1] = line.sliced(commas[0] + 1, commas[1] - commas[0] - 1);
+    fields[2] = line.sliced(commas[1] + 1);
     return true;
 }
+
+namespace {
 
 QString shortened(QStringView text)
 {
@@ -69,9 +80,7 @@ std::optional<save_failure> read_record(sheet_rows &rows, int row, const line_ce
                        count(row + 1), count(row_limit));
     if (cells.kind == line_cells::unreadable)
         return failure(not_a_number[cells.bad_column], count(row + 1), shortened(cells.fields[cells.bad_column]));
-    rows.records.push_back({row,
-                            {cells.values[0], cells.values[1], cells.values[2]},
-                            {cells.fields[0], cells.fields[1], cells.fields[2]}});
+    rows.records.push_back({{cells.values[0], cells.values[1], cells.values[2]}, row});
     return std::nullopt;
 }
 
@@ -80,7 +89,7 @@ std::optional<save_failure> read_record(sheet_rows &rows, int row, const line_ce
 line_cells cells_of_line(QStringView line)
 {
     line_cells cells;
-    if (!three_fields(line, cells.fields)) {
+    if (!record_fields(line, cells.fields)) {
         cells.field_count = static_cast<int>(line.count(u',')) + 1;
         return cells;
     }
@@ -111,12 +120,12 @@ bool titles_of_line(QStringView line, QStringView (&titles)[3])
     // for whatever reads the file.
     if (line.endsWith(u'\r'))
         line.chop(1);
-    return three_fields(line, titles);
+    return record_fields(line, titles);
 }
 
 std::variant<sheet_rows, save_failure> rows_from_text(const QString &text, std::ostream &out, int row_limit)
 {
-    sheet_rows rows{{default_titles[0], default_titles[1], default_titles[2]}, {}, 0};
+    sheet_rows rows{text, {default_titles[0], default_titles[1], default_titles[2]}, {}, 0};
     // A piece's worth of buffer: on the heap, as the rows' caller may be deep.
     const auto echo = std::make_unique<echo_out>(out);
     echo_text(*echo, text);
