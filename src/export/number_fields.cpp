@@ -211,12 +211,16 @@ std::optional<double> read_decimal(QStringView field)
 void append_number_as_typed(std::string &out, QStringView field)
 {
     // A field of printable ASCII alone that a rule read is its own ASCII form.
-    if (std::all_of(field.begin(), field.end(), [](QChar c) { return c.unicode() > ' ' && c.unicode() < 0x7F; })) {
-        const std::size_t at = out.size();
-        out.resize(at + static_cast<std::size_t>(field.size()));
-        std::copy(field.utf16(), field.utf16() + field.size(), out.begin() + static_cast<std::ptrdiff_t>(at));
-        return;
+    const std::size_t start = out.size();
+    for (const QChar c : field) {
+        if (c.unicode() <= ' ' || c.unicode() >= 0x7F) {
+            out.resize(start);
+            break;
+        }
+        out += static_cast<char>(c.unicode());
     }
+    if (out.size() - start == static_cast<std::size_t>(field.size()))
+        return;
     std::string s;
     ascii_form(field, s);
     out += s;
