@@ -80,7 +80,7 @@ continue_as_user() {
 }
 
 # locales: its list of supported locales tells the program a locale's encoding.
-BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev libgl1-mesa-dev libserialport-dev libxlsxwriter-dev locales qt6-l10n-tools
+BUILD_PACKAGES=(g++ cmake make pkg-config qt6-base-dev libgl1-mesa-dev libserialport-dev zlib1g-dev locales qt6-l10n-tools
                 qt6-translations-l10n)
 TEST_PACKAGES=(ccache xvfb xauth x11-utils xdotool xclip python3 python3-xlrd python3-openpyxl libreoffice-calc-nogui
                fonts-noto-cjk imagemagick clang libclang-rt-14-dev util-linux

@@ -11,12 +11,17 @@
 #   bench/save/run.sh [BUILD_DIR] [ROUNDS]
 #
 # BUILD_DIR defaults to build-bench beside the sources (configured here with
-# -DDATAMANAGE_BENCH=ON when it is missing); ROUNDS to 11.
+# -DDATAMANAGE_BENCH=ON when it is missing); ROUNDS to 11. The peers are
+# Debian packages (BENCH_PACKAGES in scripts/deps.sh), installed when missing
+# if run as root; otherwise the bench names them and stops. A peer that fails
+# gets no ratio, and the bench then ends with status 1.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build-bench}
 rounds=${2:-11}
+. "$root/scripts/deps.sh"
+need_packages "${BENCH_PACKAGES[@]}" || exit 1
 
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DDATAMANAGE_BENCH=ON >/dev/null
 cmake --build "$build" --target save_file write_fsync >/dev/null
@@ -54,17 +59,29 @@ declare -A label=([save]="Save .xls" [c]="C write+fsync" [perl]="Perl WriteExcel
 declare -A output=([save]=save.xls [c]=c.bin [perl]=perl.xls [save_xlsx]=save_xlsx.xlsx [pyxlsx]=pyxlsx.xlsx
                    [openpyxl]=openpyxl.xlsx [lo]=lo/save_csv.xlsx [save_csv]=save_csv.csv [c_csv]=c_csv.bin)
 
-# Milliseconds of wall time of one run, output thrown away.
+# Milliseconds of wall time of one run, output thrown away; "failed" when
+# the run failed or left no file.
 wall_ms() {
     local start=$EPOCHREALTIME
-    $1 >/dev/null
+    rm -f "$2"
+    if ! $1 >/dev/null || [ ! -s "$2" ]; then
+        echo failed
+        return
+    fi
     local end=$EPOCHREALTIME
     awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f\n", (b - a) * 1000 }'
 }
 
+declare -A failed=()
 for round in $(seq 0 "$rounds"); do
     for name in "${names[@]}"; do
-        ms=$(wall_ms "${command[$name]}")
+        [ -z "${failed[$name]:-}" ] || continue
+        ms=$(wall_ms "${command[$name]}" "$work/${output[$name]}")
+        if [ "$ms" = failed ]; then
+            failed[$name]=1
+            echo "${label[$name]} did not run: ${command[$name]}" >&2
+            continue
+        fi
         [ "$round" -eq 0 ] || echo "$ms" >>"$work/$name.ms" # round 0 warms up
     done
 done
@@ -77,13 +94,28 @@ peak_mb() { /usr/bin/time -f %M $1 2>&1 >/dev/null | tail -1 | awk '{ printf "%.
 echo "65,535 records; $rounds rounds after a warm-up; wall time in ms; peak resident memory"
 printf '%-22s %10s %17s %9s %12s\n' "" median min-max "peak MB" "file bytes"
 for name in "${names[@]}"; do
+    if [ -n "${failed[$name]:-}" ]; then
+        printf '%-22s %10s\n' "${label[$name]}" "did not run"
+        continue
+    fi
     file=$work/${output[$name]}
     printf '%-22s %10s %17s %9s %12s\n' "${label[$name]}" "$(median "$work/$name.ms")" \
         "$(range "$work/$name.ms")" "$(peak_mb "${command[$name]}")" "$(stat -c %s "$file")"
 done
-echo "Save / C write+fsync:   $(ratio_median "$work/save.ms" "$work/c.ms")x (median of per-round ratios; target at most 3)"
-echo "Perl / Save:            $(ratio_median "$work/perl.ms" "$work/save.ms")x (target at least 20)"
-echo "XlsxWriter / Save .xlsx: $(ratio_median "$work/pyxlsx.ms" "$work/save_xlsx.ms")x (target at least 5)"
-echo "openpyxl / Save .xlsx:  $(ratio_median "$work/openpyxl.ms" "$work/save_xlsx.ms")x"
-echo "LibreOffice / Save .xlsx: $(ratio_median "$work/lo.ms" "$work/save_xlsx.ms")x"
-echo "Save .csv / C write+fsync: $(ratio_median "$work/save_csv.ms" "$work/c_csv.ms")x (target at most 2)"
+# A ratio only of two that ran.
+status=0
+ratio() {  # caption numerator denominator note
+    if [ -n "${failed[$2]:-}${failed[$3]:-}" ]; then
+        echo "$1 no ratio: ${label[$2]} or ${label[$3]} did not run"
+        status=1
+        return
+    fi
+    echo "$1 $(ratio_median "$work/$2.ms" "$work/$3.ms")x$4"
+}
+ratio "Save / C write+fsync:  " save c " (median of per-round ratios; target at most 3)"
+ratio "Perl / Save:           " perl save " (target at least 20)"
+ratio "XlsxWriter / Save .xlsx:" pyxlsx save_xlsx " (target at least 5)"
+ratio "openpyxl / Save .xlsx: " openpyxl save_xlsx ""
+ratio "LibreOffice / Save .xlsx:" lo save_xlsx ""
+ratio "Save .csv / C write+fsync:" save_csv c_csv " (target at most 3)"
+exit "$status"

@@ -51,7 +51,8 @@ SERIALPORT_PREFIX=$WINDOWS_CACHE/libserialport-$SERIALPORT_VERSION-$(_key static
 ZLIB_SOURCE_PACKAGE=zlib/bookworm
 XLSXWRITER_VERSION=1.1.4
 XLSXWRITER_SOURCE_PACKAGE=libxlsxwriter/bookworm
-XLSXWRITER_PREFIX=$WINDOWS_CACHE/libxlsxwriter-$XLSXWRITER_VERSION-$(_key static zlib-1.2.13 bundled-minizip)
+# Its own double formatting, as on Linux: the two builds write the same number texts.
+XLSXWRITER_PREFIX=$WINDOWS_CACHE/libxlsxwriter-$XLSXWRITER_VERSION-$(_key static zlib-1.2.13 bundled-minizip dtoa)
 
 # apt-get with a private list of Debian's source indexes: the machine's own
 # sources stay as they are. The mirror is the one the machine already uses.
@@ -163,7 +164,7 @@ build_xlsxwriter_windows() {
   cmake -S "$work"/libxlsxwriter-* -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$WIN_TOOLCHAIN_FILE" \
     -DZLIB_LIBRARY="$XLSXWRITER_PREFIX/lib/libz.a" -DZLIB_INCLUDE_DIR="$XLSXWRITER_PREFIX/include" \
-    -DCMAKE_INSTALL_PREFIX="$XLSXWRITER_PREFIX" -DBUILD_SHARED_LIBS=OFF -DUSE_SYSTEM_MINIZIP=OFF > /dev/null
+    -DCMAKE_INSTALL_PREFIX="$XLSXWRITER_PREFIX" -DBUILD_SHARED_LIBS=OFF -DUSE_SYSTEM_MINIZIP=OFF -DUSE_DTOA_LIBRARY=ON > /dev/null
   cmake --build "$work/build" --parallel "$(nproc)" > /dev/null
   cmake --install "$work/build" > /dev/null
   touch "$XLSXWRITER_PREFIX/.done"

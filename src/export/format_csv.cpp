@@ -41,12 +41,21 @@ bool write(const sheet_rows &rows, const byte_sink &sink, QString &)
     // Numbers keep the digits the user sees, trailing zeros included (12.340
     // tells a surveyor the height is to the millimetre); the rules have
     // accepted them, so none needs quotes.
+    // The records' lines are found again in the text, which the rows only
+    // number: the rows stay small for the formats that need just the values.
+    qsizetype line_start = 0;
+    int line = 0;
     for (const record_row &record : rows.records) {
-        out += number_as_typed(record.fields[0]);
+        for (; line < record.row; ++line)
+            line_start = rows.text.indexOf(u'\n', line_start) + 1;
+        const qsizetype line_end = rows.text.indexOf(u'\n', line_start);
+        QStringView fields[3];
+        record_fields(rows.text.sliced(line_start, (line_end < 0 ? rows.text.size() : line_end) - line_start), fields);
+        append_number_as_typed(out, fields[0]);
         out += ',';
-        out += number_as_typed(record.fields[1]);
+        append_number_as_typed(out, fields[1]);
         out += ',';
-        out += number_as_typed(record.fields[2]);
+        append_number_as_typed(out, fields[2]);
         out += "\r\n";
         if (out.size() >= piece) {
             if (!sink(out))

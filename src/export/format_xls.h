@@ -1,7 +1,9 @@
 #pragma once
 // The rows as the .xls workbook's cells: titles and record numbers centred,
-// heights and distances right-aligned, all centred vertically.
+// heights and distances right-aligned, all centred vertically. The titles
+// are cells of the book; the records go to the file straight from the rows.
 #include "export/sheet_rows.h"
 #include "xls/xls_writer.h"
 
-xls_workbook xls_book_from_rows(const sheet_rows &rows);
+xls_workbook xls_titles_book(const sheet_rows &rows);
+xls_number_rows xls_record_rows(const sheet_rows &rows);

@@ -1,65 +1,132 @@
 #include "export/list_echo.h"
 
-#include <QByteArray>
+#include <QChar>
 
+#include <cstdint>
+#include <cstring>
 #include <ostream>
 
 namespace {
 
-constexpr qsizetype piece = 16384;
+// UTF-16 code units converted at a time: the most bytes they can take.
+constexpr std::size_t run = 4096;
+constexpr std::size_t run_bytes = 3 * run;
 
-void put_utf8(std::string &out, QStringView text)
+void make_room(echo_out &echo, std::size_t bytes)
 {
-    const QByteArray utf8 = text.toUtf8();
-    out.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    if (echo.used + bytes <= sizeof echo.bytes)
+        return;
+    echo.out.write(echo.bytes, static_cast<std::streamsize>(echo.used));
+    echo.used = 0;
+}
+
+// UTF-8 of at most `run` code units, as QString::toUtf8 makes it: a
+// surrogate without its partner becomes '?'.
+void put_utf8(echo_out &echo, const char16_t *at, const char16_t *end)
+{
+    make_room(echo, run_bytes);
+    char *out = echo.bytes + echo.used;
+    while (at < end) {
+        // Records are ASCII: four code units at a time while they are.
+        while (end - at >= 4) {
+            uint64_t four;
+            std::memcpy(&four, at, sizeof four);
+            if (four & 0xFF80FF80FF80FF80u)
+                break;
+            out[0] = static_cast<char>(at[0]);
+            out[1] = static_cast<char>(at[1]);
+            out[2] = static_cast<char>(at[2]);
+            out[3] = static_cast<char>(at[3]);
+            out += 4;
+            at += 4;
+        }
+        if (at == end)
+            break;
+        const char32_t c = *at++;
+        if (c < 0x80) {
+            *out++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (c >> 6));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (!QChar::isSurrogate(c)) {
+            *out++ = static_cast<char>(0xE0 | (c >> 12));
+            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && at < end && QChar::isLowSurrogate(*at)) {
+            const char32_t u = QChar::surrogateToUcs4(static_cast<char16_t>(c), *at++);
+            *out++ = static_cast<char>(0xF0 | (u >> 18));
+            *out++ = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            *out++ = '?';
+        }
+    }
+    echo.used = static_cast<std::size_t>(out - echo.bytes);
+}
+
+// Any length, a run at a time; a surrogate pair is never cut.
+void put_text(echo_out &echo, const char16_t *at, const char16_t *end)
+{
+    while (at < end) {
+        const char16_t *stop = end - at > static_cast<std::ptrdiff_t>(run) ? at + run : end;
+        if (stop < end && QChar::isHighSurrogate(stop[-1]))
+            --stop;
+        put_utf8(echo, at, stop);
+        at = stop;
+    }
+}
+
+void put_byte(echo_out &echo, char c)
+{
+    make_room(echo, 1);
+    echo.bytes[echo.used++] = c;
 }
 
 } // namespace
 
-void append_list_item(std::string &buffer, QStringView item)
+void echo_text(echo_out &echo, QStringView text) { put_text(echo, text.utf16(), text.utf16() + text.size()); }
+
+void echo_ascii(echo_out &echo, const char *text)
+{
+    for (; *text; ++text)
+        put_byte(echo, *text);
+}
+
+void echo_list_item(echo_out &echo, QStringView item)
 {
     static const char hex[] = "0123456789abcdef";
-    buffer.push_back('\'');
-    qsizetype plain = 0; // start of the run of characters copied as they are
-    for (qsizetype i = 0; i < item.size(); ++i) {
-        const char16_t c = item[i].unicode();
+    put_byte(echo, '\'');
+    const char16_t *plain = item.utf16(); // start of the run of characters copied as they are
+    const char16_t *const end = plain + item.size();
+    for (const char16_t *at = plain; at < end; ++at) {
+        const char16_t c = *at;
         if (c >= 0x20 && c != '\\' && c != '\'' && c != 0x7F)
             continue;
-        put_utf8(buffer, item.sliced(plain, i - plain));
-        plain = i + 1;
-        buffer.push_back('\\');
+        put_text(echo, plain, at);
+        plain = at + 1;
+        make_room(echo, 4);
+        char *out = echo.bytes + echo.used;
+        *out++ = '\\';
         switch (c) {
-        case '\r': buffer.push_back('r'); break;
-        case '\t': buffer.push_back('t'); break;
-        case '\\': buffer.push_back('\\'); break;
-        case '\'': buffer.push_back('\''); break;
+        case '\r': *out++ = 'r'; break;
+        case '\t': *out++ = 't'; break;
+        case '\\': *out++ = '\\'; break;
+        case '\'': *out++ = '\''; break;
         default:
-            buffer.push_back('x');
-            buffer.push_back(hex[c >> 4]);
-            buffer.push_back(hex[c & 0xF]);
+            *out++ = 'x';
+            *out++ = hex[c >> 4];
+            *out++ = hex[c & 0xF];
         }
+        echo.used = static_cast<std::size_t>(out - echo.bytes);
     }
-    put_utf8(buffer, item.sliced(plain));
-    buffer.push_back('\'');
+    put_text(echo, plain, end);
+    put_byte(echo, '\'');
 }
 
-void write_echo(std::ostream &out, std::string &buffer, bool always)
+void echo_flush(echo_out &echo)
 {
-    if (!always && buffer.size() < piece)
-        return;
-    out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    buffer.clear();
-}
-
-void echo_text(std::ostream &out, QStringView text)
-{
-    std::string buffer;
-    for (qsizetype at = 0; at < text.size();) {
-        qsizetype n = std::min(piece, text.size() - at);
-        if (at + n < text.size() && text[at + n - 1].isHighSurrogate())
-            --n; // keep a surrogate pair together
-        put_utf8(buffer, text.sliced(at, n));
-        write_echo(out, buffer, true);
-        at += n;
-    }
+    echo.out.write(echo.bytes, static_cast<std::streamsize>(echo.used));
+    echo.out.flush();
+    echo.used = 0;
 }

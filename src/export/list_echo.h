@@ -1,33 +1,28 @@
 #pragma once
 // How Save shows texts on standard output, in UTF-8. Texts can be megabytes
-// long: they go out a piece at a time.
+// long: their bytes are gathered in a buffer of a piece's size and go out a
+// piece at a time, converted straight into it.
 #include <QStringView>
 
+#include <cstddef>
 #include <iosfwd>
-#include <string>
+
+struct echo_out {
+    std::ostream &out;
+    std::size_t used = 0;
+    char bytes[65536];
+};
 
 // The text as it stands.
-void echo_text(std::ostream &out, QStringView text);
+void echo_text(echo_out &echo, QStringView text);
 
 // One item of a list, quoted: inside the quotes a carriage return is written
 // \r, a tab \t, a backslash \\ and a quote \'; other control characters \xNN.
-void append_list_item(std::string &buffer, QStringView item);
+void echo_list_item(echo_out &echo, QStringView item);
 
-// Writes out and empties `buffer` once it holds a piece's worth, or always.
-void write_echo(std::ostream &out, std::string &buffer, bool always = false);
+// ASCII punctuation between the items.
+void echo_ascii(echo_out &echo, const char *text);
 
-// A list of the texts of `items`: ['a', 'b'].
-template <typename Items> void echo_list(std::ostream &out, const Items &items)
-{
-    std::string buffer = "[";
-    bool first = true;
-    for (QStringView item : items) {
-        if (!first)
-            buffer += ", ";
-        first = false;
-        append_list_item(buffer, item);
-        write_echo(out, buffer);
-    }
-    buffer += ']';
-    write_echo(out, buffer, true);
-}
+// Hands on what is gathered, the line so far: the echo goes out line by line
+// as it did when each line was written and flushed on its own.
+void echo_flush(echo_out &echo);

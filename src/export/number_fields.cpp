@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -75,10 +76,89 @@ long long magnitude(const std::string &s)
     return negative ? m - exponent : m + exponent;
 }
 
+
+// The common field, ASCII digits with at most a sign, a point and an
+// exponent and no blanks, read in one pass over the text without a copy.
+// A number of at most 2^53 times a power of ten within 10^22 is then exact
+// in one multiplication or division, which IEEE rounds correctly. Every
+// other field (blanks, other scripts' digits, more digits, larger exponents,
+// anything refused) is left to the general reading: nullopt here says only
+// "not by this path".
+struct plain_number {
+    bool negative = false;
+    uint64_t digits = 0;     // all the significant digits, as one integer
+    int point_shift = 0;     // digits after the point, less the exponent
+    bool has_point_or_exponent = false;
+};
+
+constexpr uint64_t exact_limit = uint64_t{1} << 53;
+
+bool plain_digits(const char16_t *&at, const char16_t *end, plain_number &n, std::size_t &count, bool after_point)
+{
+    for (; at < end && *at >= u'0' && *at <= u'9'; ++at, ++count) {
+        if (n.digits > (exact_limit - 9) / 10)
+            return false;
+        n.digits = n.digits * 10 + (*at - u'0');
+        if (after_point)
+            ++n.point_shift;
+    }
+    return true;
+}
+
+std::optional<plain_number> plain_form(QStringView field)
+{
+    plain_number n;
+    const char16_t *at = field.utf16(), *const end = at + field.size();
+    if (at < end && (*at == u'+' || *at == u'-'))
+        n.negative = *at++ == u'-';
+    std::size_t count = 0;
+    if (!plain_digits(at, end, n, count, false))
+        return std::nullopt;
+    if (at < end && *at == u'.') {
+        n.has_point_or_exponent = true;
+        ++at;
+        if (!plain_digits(at, end, n, count, true))
+            return std::nullopt;
+    }
+    if (count == 0)
+        return std::nullopt;
+    if (at < end && (*at == u'e' || *at == u'E')) {
+        n.has_point_or_exponent = true;
+        ++at;
+        bool negative_exponent = false;
+        if (at < end && (*at == u'+' || *at == u'-'))
+            negative_exponent = *at++ == u'-';
+        int exponent = 0, exponent_digits = 0;
+        for (; at < end && *at >= u'0' && *at <= u'9' && exponent_digits < 4; ++at, ++exponent_digits)
+            exponent = exponent * 10 + (*at - u'0');
+        if (exponent_digits == 0)
+            return std::nullopt;
+        n.point_shift += negative_exponent ? exponent : -exponent;
+    }
+    if (at != end)
+        return std::nullopt;
+    return n;
+}
+
+std::optional<double> plain_value(const plain_number &n)
+{
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (n.point_shift < -22 || n.point_shift > 22)
+        return std::nullopt;
+    const double digits = static_cast<double>(n.digits);
+    const double value = n.point_shift >= 0 ? digits / powers[n.point_shift] : digits * powers[-n.point_shift];
+    return n.negative ? -value : value;
+}
+
 } // namespace
 
 std::optional<double> read_whole_number(QStringView field)
 {
+    if (const auto plain = plain_form(field); plain && !plain->has_point_or_exponent) {
+        const double value = static_cast<double>(plain->digits);
+        return plain->negative && value != 0 ? -value : value; // a record number -0 is the number 0
+    }
     std::string s;
     if (!ascii_form(field, s) || s.empty())
         return std::nullopt;
@@ -94,6 +174,9 @@ std::optional<double> read_whole_number(QStringView field)
 
 std::optional<double> read_decimal(QStringView field)
 {
+    if (const auto plain = plain_form(field))
+        if (const auto value = plain_value(*plain))
+            return value;
     std::string s;
     if (!ascii_form(field, s) || s.empty())
         return std::nullopt;
@@ -125,9 +208,20 @@ std::optional<double> read_decimal(QStringView field)
     return std::nullopt;
 }
 
-std::string number_as_typed(QStringView field)
+void append_number_as_typed(std::string &out, QStringView field)
 {
+    // A field of printable ASCII alone that a rule read is its own ASCII form.
+    const std::size_t start = out.size();
+    for (const QChar c : field) {
+        if (c.unicode() <= ' ' || c.unicode() >= 0x7F) {
+            out.resize(start);
+            break;
+        }
+        out += static_cast<char>(c.unicode());
+    }
+    if (out.size() - start == static_cast<std::size_t>(field.size()))
+        return;
     std::string s;
     ascii_form(field, s);
-    return s;
+    out += s;
 }

@@ -17,6 +17,6 @@ std::optional<double> read_whole_number(QStringView field);
 // exponent: e or E, an optional sign, one or more digits.
 std::optional<double> read_decimal(QStringView field);
 
-// A field that one of the rules read, as typed but in ASCII: without the white
-// space at its ends, digits of other scripts as ASCII digits.
-std::string number_as_typed(QStringView field);
+// Appends a field that one of the rules read, as typed but in ASCII: without
+// the white space at its ends, digits of other scripts as ASCII digits.
+void append_number_as_typed(std::string &out, QStringView field);

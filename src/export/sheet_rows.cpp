@@ -6,25 +6,41 @@
 #include <QStringTokenizer>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <ostream>
 
 namespace {
 
-void end_echo(std::ostream &out) { out << '\n' << std::flush; }
+void end_echo(echo_out &echo)
+{
+    echo_ascii(echo, "\n");
+    echo_flush(echo);
+}
+
+} // namespace
 
 // Exactly two commas make the three fields of a header or record line.
-bool three_fields(QStringView line, QStringView (&fields)[3])
+bool record_fields(QStringView line, QStringView (&fields)[3])
 {
-    const qsizetype first = line.indexOf(u',');
-    const qsizetype second = first < 0 ? -1 : line.indexOf(u',', first + 1);
-    if (second < 0 || line.indexOf(u',', second + 1) >= 0)
+    qsizetype commas[2];
+    int found = 0;
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        if (line[at] != u',')
+            continue;
+        if (found == 2)
+            return false;
+        commas[found++] = at;
+    }
+    if (found < 2)
         return false;
-    fields[0] = line.first(first);
-    fields[1] = line.sliced(first + 1, second - first - 1);
-    fields[2] = line.sliced(second + 1);
+    fields[0] = line.first(commas[0]);
+    fields[1] = line.sliced(commas[0] + 1, commas[1] - commas[0] - 1);
+    fields[2] = line.sliced(commas[1] + 1);
     return true;
 }
+
+namespace {
 
 QString shortened(QStringView text)
 {
@@ -64,9 +80,7 @@ std::optional<save_failure> read_record(sheet_rows &rows, int row, const line_ce
                        count(row + 1), count(row_limit));
     if (cells.kind == line_cells::unreadable)
         return failure(not_a_number[cells.bad_column], count(row + 1), shortened(cells.fields[cells.bad_column]));
-    rows.records.push_back({row,
-                            {cells.values[0], cells.values[1], cells.values[2]},
-                            {cells.fields[0], cells.fields[1], cells.fields[2]}});
+    rows.records.push_back({{cells.values[0], cells.values[1], cells.values[2]}, row});
     return std::nullopt;
 }
 
@@ -75,7 +89,7 @@ std::optional<save_failure> read_record(sheet_rows &rows, int row, const line_ce
 line_cells cells_of_line(QStringView line)
 {
     line_cells cells;
-    if (!three_fields(line, cells.fields)) {
+    if (!record_fields(line, cells.fields)) {
         cells.field_count = static_cast<int>(line.count(u',')) + 1;
         return cells;
     }
@@ -106,44 +120,61 @@ bool titles_of_line(QStringView line, QStringView (&titles)[3])
     // for whatever reads the file.
     if (line.endsWith(u'\r'))
         line.chop(1);
-    return three_fields(line, titles);
+    return record_fields(line, titles);
 }
 
 std::variant<sheet_rows, save_failure> rows_from_text(const QString &text, std::ostream &out, int row_limit)
 {
-    sheet_rows rows{{default_titles[0], default_titles[1], default_titles[2]}, {}, 0};
-    echo_text(out, text);
-    end_echo(out);
+    sheet_rows rows{text, {default_titles[0], default_titles[1], default_titles[2]}, {}, 0};
+    // A piece's worth of buffer: on the heap, as the rows' caller may be deep.
+    const std::unique_ptr<echo_out> echo(new echo_out{out});
+    echo_text(*echo, text);
+    end_echo(*echo);
 
-    // Lines and fields are cut as they are used: a list of 65,536 lines would
-    // cost more to build than the cutting itself.
     const QStringView whole(text);
     const qsizetype title_end = whole.indexOf(u'\n');
     const QStringView title_line = title_end < 0 ? whole : whole.first(title_end);
-    echo_list(out, QStringTokenizer{title_line, u','});
-    end_echo(out);
+    echo_ascii(*echo, "[");
+    bool first = true;
+    for (QStringView title : QStringTokenizer{title_line, u','}) {
+        echo_ascii(*echo, first ? "" : ", ");
+        first = false;
+        echo_list_item(*echo, title);
+    }
+    echo_ascii(*echo, "]");
+    end_echo(*echo);
     if (auto refused = read_titles(rows, title_line))
         return *refused;
 
-    if (title_end < 0) {
-        out << "[]";
-        end_echo(out);
-        return rows;
-    }
-    const QStringTokenizer records{whole.sliced(title_end + 1), u'\n'};
-    echo_list(out, records);
-    end_echo(out);
-    rows.records.reserve(static_cast<std::size_t>(whole.count(u'\n'))); // untouched pages cost nothing
-    int row = 1;
-    for (QStringView line : records) {
-        const line_cells cells = cells_of_line(line);
-        if (cells.kind != line_cells::no_row) {
-            if (auto refused = read_record(rows, row, cells, row_limit))
-                return *refused;
-        } else if (!blank_line(line)) {
-            ++rows.lines_without_row;
+    // Each line is echoed and read in the one pass; after a line that stops
+    // Save, the rest are only echoed.
+    std::optional<save_failure> refused;
+    echo_ascii(*echo, "[");
+    if (title_end >= 0) {
+        // No more records than lines of at least "1,2,3": the pages reserved
+        // beyond those used are never touched.
+        rows.records.reserve(static_cast<std::size_t>((whole.size() - title_end) / 6 + 1));
+        int row = 1;
+        for (qsizetype at = title_end + 1;; ++row) {
+            const qsizetype end = whole.indexOf(u'\n', at);
+            const QStringView line = whole.sliced(at, (end < 0 ? whole.size() : end) - at);
+            echo_ascii(*echo, row == 1 ? "" : ", ");
+            echo_list_item(*echo, line);
+            if (!refused) {
+                const line_cells cells = cells_of_line(line);
+                if (cells.kind != line_cells::no_row)
+                    refused = read_record(rows, row, cells, row_limit);
+                else if (!blank_line(line))
+                    ++rows.lines_without_row;
+            }
+            if (end < 0)
+                break;
+            at = end + 1;
         }
-        ++row;
     }
+    echo_ascii(*echo, "]");
+    end_echo(*echo);
+    if (refused)
+        return *refused;
     return rows;
 }

@@ -3,6 +3,7 @@
 // records, the number rules for their fields, and the refusals. The rows
 // view the text, which must outlive them.
 #include "export/save_failure.h"
+#include "xls/big_block_allocator.h"
 
 #include <QString>
 #include <QStringView>
@@ -16,15 +17,16 @@
 inline constexpr qsizetype cell_text_limit = 32767;
 inline constexpr int no_row_limit = INT_MAX;
 
+// 32 bytes: a full sheet's records then fill one 2 MB page.
 struct record_row {
-    int row;                // the line's number in the text, counted from 0: row 0 is the title line
-    double values[3];       // record number, height, distance
-    QStringView fields[3];  // as typed, for formats that keep the text's own digits
+    double values[3];  // record number, height, distance
+    int row;           // the line's number in the text, counted from 0: row 0 is the title line
 };
 
 struct sheet_rows {
+    QStringView text;  // the whole text, for formats that keep its own digits (record_fields)
     QStringView titles[3];
-    std::vector<record_row> records;  // in the order of their rows
+    std::vector<record_row, big_block_allocator<record_row>> records;  // in the order of their rows
     qsizetype lines_without_row = 0;  // lines after the title line, not blank, that are no record
 };
 
@@ -39,6 +41,9 @@ struct line_cells {
     QStringView fields[3];   // of a line of three fields
 };
 line_cells cells_of_line(QStringView line);
+
+// The three fields of a line of three, as typed; false for any other line.
+bool record_fields(QStringView line, QStringView (&fields)[3]);
 
 // A line of white space only: an empty row, and nothing amiss.
 bool blank_line(QStringView line);

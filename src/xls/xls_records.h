@@ -147,9 +147,9 @@ std::string globals_substream(const xls_workbook &book, const sheet_needs &needs
 
 // The sheet substream: its records before the cells, the cells a buffer at a
 // time, its records after the cells, and the cells' size in bytes.
-std::string sheet_head(const xls_workbook &book);
-bool put_cells(const xls_workbook &book, const sheet_needs &needs, const xls_sink &sink);
+std::string sheet_head(const xls_workbook &book, const xls_number_rows &rows);
+bool put_cells(const xls_workbook &book, const xls_number_rows &rows, const sheet_needs &needs, const xls_sink &sink);
 std::string sheet_tail();
-std::size_t cell_records_size(const xls_cells &cells);
+std::size_t cell_records_size(const xls_cells &cells, const xls_number_rows &rows);
 
 } // namespace biff

@@ -39,7 +39,7 @@ void put_default_row_height(std::string &out)
     end_record(out, body);
 }
 
-void put_dimensions(std::string &out, const xls_cells &cells)
+void put_dimensions(std::string &out, const xls_cells &cells, const xls_number_rows &rows)
 {
     uint32_t first_row = 0, end_row = 0;
     uint16_t first_col = 0, end_col = 0;
@@ -51,6 +51,15 @@ void put_dimensions(std::string &out, const xls_cells &cells)
             first_col = std::min(first_col, c.column);
             end_col = std::max<uint16_t>(end_col, c.column + 1);
         }
+    }
+    const uint16_t columns = static_cast<uint16_t>(rows.column_formats.size());
+    if (rows.count && columns) {
+        double numbers[xls_last_column + 1];
+        if (cells.empty())
+            first_row = static_cast<uint32_t>(rows.row(0, numbers));
+        end_row = static_cast<uint32_t>(rows.row(rows.count - 1, numbers)) + 1u;
+        first_col = 0;
+        end_col = std::max(end_col, columns);
     }
     const std::size_t body = begin_record(out, rt_dimensions);
     put_u32(out, first_row);
@@ -113,7 +122,7 @@ void put_cell(std::string &out, const xls_cell &c, uint16_t xf, const sheet_need
 } // namespace
 
 // The sheet's records before its cells.
-std::string sheet_head(const xls_workbook &book)
+std::string sheet_head(const xls_workbook &book, const xls_number_rows &rows)
 {
     std::string out;
     put_bof(out, 0x0010);
@@ -135,7 +144,7 @@ std::string sheet_head(const xls_workbook &book)
     put_record_f64(out, rt_bottom_margin, 1.0);
     put_setup(out);
     put_record_u16(out, rt_defcolwidth, 8);
-    put_dimensions(out, book.cells);
+    put_dimensions(out, book.cells, rows);
     return out;
 }
 
@@ -149,27 +158,60 @@ std::string sheet_tail()
     return out;
 }
 
-// Hands on the cell records a buffer at a time.
-bool put_cells(const xls_workbook &book, const sheet_needs &needs, const xls_sink &sink)
+namespace {
+
+uint16_t xf_of(const sheet_needs &needs, xls_format format)
+{
+    const auto at = std::find(needs.formats.begin(), needs.formats.end(), format);
+    return static_cast<uint16_t>(first_cell_xf + (at - needs.formats.begin()));
+}
+
+} // namespace
+
+// Hands on the cell records a buffer at a time: the book's cells, then the
+// rows of numbers, each row's records assembled in place.
+bool put_cells(const xls_workbook &book, const xls_number_rows &rows, const sheet_needs &needs, const xls_sink &sink)
 {
     constexpr std::size_t buffer_size = 65536;
+    const std::size_t columns = rows.column_formats.size();
     std::string buffer;
-    buffer.reserve(buffer_size + number_record_size);
+    buffer.reserve(buffer_size + number_record_size * std::max<std::size_t>(columns, 1));
+    const auto hand_on_when_full = [&] {
+        if (buffer.size() < buffer_size)
+            return true;
+        const bool taken = sink(buffer);
+        buffer.clear();
+        return taken;
+    };
     for (const xls_cell &c : book.cells) {
-        const auto format = std::find(needs.formats.begin(), needs.formats.end(), c.format);
-        put_cell(buffer, c, static_cast<uint16_t>(first_cell_xf + (format - needs.formats.begin())), needs);
-        if (buffer.size() >= buffer_size) {
-            if (!sink(buffer))
-                return false;
-            buffer.clear();
+        put_cell(buffer, c, xf_of(needs, c.format), needs);
+        if (!hand_on_when_full())
+            return false;
+    }
+    uint16_t xfs[xls_last_column + 1];
+    for (std::size_t column = 0; column < columns; ++column)
+        xfs[column] = xf_of(needs, rows.column_formats[column]);
+    double numbers[xls_last_column + 1];
+    char record[number_record_size];
+    store_u16(record, rt_number);
+    store_u16(record + 2, number_record_size - 4);
+    for (std::size_t i = 0; i < rows.count; ++i) {
+        store_u16(record + 4, static_cast<uint16_t>(rows.row(i, numbers)));
+        for (std::size_t column = 0; column < columns; ++column) {
+            store_u16(record + 6, static_cast<uint16_t>(column));
+            store_u16(record + 8, xfs[column]);
+            store_f64(record + 10, numbers[column]);
+            buffer.append(record, number_record_size);
         }
+        if (!hand_on_when_full())
+            return false;
     }
     return sink(buffer);
 }
 
-std::size_t cell_records_size(const xls_cells &cells)
+std::size_t cell_records_size(const xls_cells &cells, const xls_number_rows &rows)
 {
-    std::size_t size = 0;
+    std::size_t size = rows.count * rows.column_formats.size() * number_record_size;
     for (const xls_cell &c : cells)
         size += c.is_text ? labelsst_record_size : number_record_size;
     return size;

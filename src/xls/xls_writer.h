@@ -56,6 +56,18 @@ bool xls_write_number(xls_workbook &book, int row, int column, double value, xls
 // Takes the file's bytes in order, a piece at a time; false stops the writing.
 using xls_sink = std::function<bool(std::string_view bytes)>;
 
+// Whole rows of numbers below the book's last cell, one number in each of the
+// first columns (at most xls_last_column + 1), each column in a format of its own; taken from the caller
+// row by row while the file is written, never held as cells.
+struct xls_number_rows {
+    std::vector<xls_format> column_formats;
+    std::size_t count = 0;
+    // Row i (0 to count - 1) of them: its sheet row, ascending and at most
+    // xls_last_row, and its finite numbers, one for each column.
+    std::function<int(std::size_t i, double *numbers)> row;
+};
+
 // Hands the whole .xls file to `sink` without holding it in memory: a sheet
 // of 65,536 rows makes a file of megabytes. False when the sink refused.
 bool xls_write_file(const xls_workbook &book, const xls_sink &sink);
+bool xls_write_file(const xls_workbook &book, const xls_number_rows &rows, const xls_sink &sink);

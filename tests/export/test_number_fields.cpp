@@ -102,6 +102,15 @@ void test_number_fields::decimal_data()
     // Just above the midpoint between two doubles, decided 1000 digits on.
     QTest::newRow("far decided rounding") << "9007199254740993" + repeated("0", 1000) + "1e-1001"
                                           << 9007199254740994.0;
+    // Around the limits of reading by one exact multiplication or division.
+    QTest::newRow("2^53 digits") << "9007199254740992" << 9007199254740992.0;
+    QTest::newRow("2^53 + 1 rounds to even") << "9007199254740993" << 9007199254740992.0;
+    QTest::newRow("many digits after the point") << "0.30000000000000001665" << 0.30000000000000001665;
+    QTest::newRow("10^22") << "1e22" << 1e22;
+    QTest::newRow("10^23 is inexact") << "3e23" << 3e23;
+    QTest::newRow("10^-23 is inexact") << "1e-23" << 1e-23;
+    QTest::newRow("22 places") << "-123456789012345e-22" << -123456789012345e-22;
+    QTest::newRow("17 digits, beyond 2^53") << "80.406916478528393" << 80.406916478528393;
     QTest::newRow("largest double") << "1.7976931348623157e308" << DBL_MAX;
     QTest::newRow("smallest subnormal") << "4.9e-324" << 4.9406564584124654e-324;
     QTest::newRow("underflow to zero") << "2.4e-324" << 0.0;

@@ -21,7 +21,8 @@ QString outcome_of(const QString &text, std::string *echoes = nullptr)
         *echoes = out.str();
     if (const auto *failure = std::get_if<save_failure>(&result))
         return "failed: " + failure->english;
-    return shown_cells(xls_book_from_rows(std::get<sheet_rows>(result)));
+    const sheet_rows &rows = std::get<sheet_rows>(result);
+    return shown_cells(xls_titles_book(rows), xls_record_rows(rows));
 }
 
 QString lines(int count, const QString &line) { return QStringList(count, line).join('\n'); }
@@ -127,6 +128,16 @@ void test_save_rules::echoes_data()
     QTest::newRow("UTF-8 on the way out") << QString::fromUtf8("编号\n高度") << QString::fromUtf8("编号\n高度\n['编号']\n['高度']\n");
     QTest::newRow("echoes before the failing line")
         << "t\n1,x,2" << "t\n1,x,2\n['t']\n['1,x,2']\n";
+    const QChar high(0xD83D), low(0xDE00);
+    QTest::newRow("a surrogate without its partner is a question mark")
+        << QString("a") + high + "," + low + "b\n" + QChar(0xDBFF)
+        << QStringLiteral("a?,?b\n?\n['a?', '?b']\n['?']\n");
+    // Pairs at every offset, in lines longer than any piece of the echo.
+    QString long_line;
+    for (int i = 0; long_line.size() < 150000; ++i)
+        long_line += QString(i % 7, u'x') + high + low + QString::fromUtf8("é中");
+    QTest::newRow("long lines keep their pairs whole")
+        << "t\n" + long_line + "\n" + long_line << "t\n" + long_line + "\n" + long_line + "\n['t']\n['" + long_line + "', '" + long_line + "']\n";
 }
 
 void test_save_rules::echoes()
