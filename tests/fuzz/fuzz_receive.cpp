@@ -36,7 +36,9 @@ std::string expand_stream(fuzz_bytes &in)
 
 // The lines the stream holds, worked out from the whole of it: every line
 // feed ends a line; a run of more than the limit without one goes out in
-// pieces of the limit; the rest waits.
+// pieces of the limit, one byte fewer where the byte after the piece makes a
+// character of its last (decoded alone, the piece would end otherwise than
+// within its line); the rest waits.
 void expected_lines(const std::string &stream, std::vector<std::string> &lines, std::string &rest,
                     std::size_t &overflows)
 {
@@ -44,8 +46,15 @@ void expected_lines(const std::string &stream, std::vector<std::string> &lines, 
     for (;;) {
         const std::size_t lf = stream.find('\n', start);
         const std::size_t end = lf == std::string::npos ? stream.size() : lf;
-        for (; end - start > RECEIVE_BUFFER_LIMIT; start += RECEIVE_BUFFER_LIMIT, ++overflows)
-            lines.push_back(stream.substr(start, RECEIVE_BUFFER_LIMIT));
+        while (end - start > RECEIVE_BUFFER_LIMIT) {
+            const std::string_view run = std::string_view(stream).substr(start);
+            const bool splits = !gb2312_decode(run.substr(0, RECEIVE_BUFFER_LIMIT + 1))
+                                     .startsWith(gb2312_decode(run.substr(0, RECEIVE_BUFFER_LIMIT)));
+            const std::size_t piece = splits ? RECEIVE_BUFFER_LIMIT - 1 : RECEIVE_BUFFER_LIMIT;
+            lines.push_back(stream.substr(start, piece));
+            start += piece;
+            ++overflows;
+        }
         if (lf == std::string::npos)
             break;
         lines.push_back(stream.substr(start, lf + 1 - start));
@@ -130,10 +139,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
                buffer.size(), overflows, expected.size(), expected_rest.size(), expected_overflows);
 
     std::string joined;
+    QString decoded_pieces;
     for (const std::string &line : lines) {
         joined += line;
         check_decoded(line);
+        decoded_pieces += gb2312_decode(line);
     }
     FUZZ_CHECK(joined + buffer == stream, "bytes lost or added");
+    // Pieces end at characters: decoded apart, they read as decoded together.
+    FUZZ_CHECK(decoded_pieces == gb2312_decode(joined), "a piece ends inside a character");
     return 0;
 }
