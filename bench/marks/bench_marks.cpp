@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -146,34 +147,67 @@ void undos(const QString &text, int line, int rounds = 100)
                  u.median, u.p99, u.max, r.median, r.max);
 }
 
+QString file_of(const QTemporaryDir &dir, const char *name, const QString &text)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(text.toUtf8());
+    return path;
+}
+
+// Open until its last slice is shown: the GUI thread's CPU in all, and the
+// longest the window went without handling an event.
+struct Opening {
+    double cpu_ms = 0, longest_ms = 0;
+};
+
+Opening open_shown(const QString &path)
+{
+    QPlainTextEdit *T = area();
+    afresh();
+    Opening opening;
+    opening.cpu_ms = cpu_ms_of([&] {
+        opening.longest_ms = ms_of([&] { open_file(T, path); });
+        while (T->document()->characterCount() - 1 < text_whole().size())
+            opening.longest_ms = std::max(opening.longest_ms, ms_of([] { QCoreApplication::processEvents(); }));
+    });
+    return opening;
+}
+
 void open_16_mb(const QTemporaryDir &dir)
 {
     QString text = text_of(0, 0);
     const QString more = text_of(65535, 10);
     while (text.size() + more.size() < 16 * 1024 * 1024 - 1024)
         text += more.sliced(more.indexOf('\n') + 1);
-    const QString path = dir.filePath("16mb.txt");
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(text.toUtf8());
-    file.close();
+    const QString path = file_of(dir, "16mb.txt", text);
     QPlainTextEdit *T = area();
-    const auto open_afresh = [&] {
-        afresh();
-        return cpu_ms_of([&] { open_file(T, path); });
-    };
     // Without the checks first: they follow another text area meanwhile.
     QPlainTextEdit elsewhere;
     marks_attach(&elsewhere);
-    const double unchecked = open_afresh();
+    const Opening unchecked = open_shown(path);
     marks_attach(T);
-    const double opened = open_afresh();
+    const Opening opened = open_shown(path);
     // The checks alone, of the whole text as Open leaves it.
     const double checked = cpu_ms_of([&] { marks_attach(T); });
-    std::fprintf(stderr, "Open of %.1f MB, %d lines: GUI-thread CPU %.0f ms without the checks, %.0f ms with them; "
-                 "the checks of the whole text alone %.0f ms (%lld marked)\n",
-                 double(file.size()) / 1048576, T->document()->blockCount(), unchecked, opened, checked,
-                 static_cast<long long>(marked_lines()));
+    std::fprintf(stderr, "Open of %.1f MB, %d lines: GUI-thread CPU %.0f ms without the checks, %.0f ms with them "
+                 "(the window kept waiting at most %.0f ms, %.0f with the checks); the checks of the whole text alone %.0f ms (%lld marked)\n",
+                 double(QFileInfo(path).size()) / 1048576, T->document()->blockCount(), unchecked.cpu_ms, opened.cpu_ms,
+                 unchecked.longest_ms, opened.longest_ms, checked, static_cast<long long>(marked_lines()));
+    // A full memory, beside the widget's own setPlainText of the same text.
+    const QString memory = text_of(65535, 0);
+    const QString memory_path = file_of(dir, "memory.txt", memory);
+    std::vector<double> ours, widgets;
+    for (int round = 0; round < 5; ++round) {
+        ours.push_back(open_shown(memory_path).cpu_ms);
+        QPlainTextEdit plain;
+        widgets.push_back(cpu_ms_of([&] { plain.setPlainText(memory); }));
+    }
+    std::fprintf(stderr, "Open of a full memory (%.1f MB): GUI-thread CPU median %.0f ms; QPlainTextEdit::setPlainText of "
+                 "the same text median %.0f ms: %.2fx\n",
+                 double(memory.size()) / 1048576, spread_of(ours).median, spread_of(widgets).median,
+                 spread_of(ours).median / spread_of(widgets).median);
 }
 
 // A burst's work on the GUI thread without the serial link: 65,536 lines

@@ -161,8 +161,12 @@ bool open_file(QPlainTextEdit *area, const QString &path)
     // their way are dropped, and a command still waiting is not sent.
     download_opened();
     // The opened text is a fresh start, as after Read: nothing to undo into.
-    text_model_reset(opened.text);
+    text_model_reset(opened.text, [path](int percent) {
+        if (percent < 100)
+            status_opening(path, percent);
+        else
+            status_opened(path);
+    });
     area->moveCursor(QTextCursor::Start);
-    status_opened(path);
     return true;
 }

@@ -23,6 +23,7 @@ constexpr qint64 message_hold_ms = 3000;
 
 QPointer<QLabel> label;
 QString opened_name;  // of the file Open brought in, while nothing else was said since
+int opening_percent = -1;  // of its text shown so far, while it is shown in slices
 qsizetype marks_shown = -1;  // the count of marked lines on the line, -1 for none
 qsizetype no_marks() { return 0; }
 qsizetype (*marked_lines)() = no_marks;
@@ -90,6 +91,8 @@ QString download_text()
     case DownloadState::idle:
         if (download_read_failed())
             return port_status_text(download_port());
+        if (!opened_name.isEmpty() && opening_percent >= 0)
+            return QCoreApplication::translate("Status", "Opening %1… %2 %").arg(opened_name).arg(opening_percent);
         if (!opened_name.isEmpty())
             return QCoreApplication::translate("Status", "Opened %1").arg(opened_name);
         // Cleared after the end: lines that come later still count.
@@ -217,6 +220,7 @@ void status_show_download() { show_download(); }
 void status_new_text()
 {
     opened_name.clear();
+    opening_percent = -1;
     since_message.invalidate();
 }
 
@@ -285,5 +289,13 @@ void status_opened(const QString &path)
 {
     status_new_text();
     opened_name = QFileInfo(path).fileName();
+    show_download();
+}
+
+void status_opening(const QString &path, int percent)
+{
+    status_new_text();
+    opened_name = QFileInfo(path).fileName();
+    opening_percent = percent;
     show_download();
 }

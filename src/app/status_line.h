@@ -39,6 +39,8 @@ void status_save_failed(const QString &reason);
 
 // The text area now holds the file at `path` (Open).
 void status_opened(const QString &path);
+// A long file's text is being shown: `percent` of it so far.
+void status_opening(const QString &path, int percent);
 
 // A port with the instrument's ids came or went while no download ran (the
 // download's own messages keep the line while one runs).

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -40,6 +41,14 @@ std::size_t done = 0;  // steps[0, done) are done, the rest undone
 bool program_editing = false;
 void (*listener)(int, int, int) = nullptr;
 
+// A long text is shown in slices, the window answering between them: the
+// document holds text[0, shown_to) meanwhile, and takes no keys.
+constexpr int slice_chars = 2 * 1024 * 1024;
+bool sliced = false;
+int shown_to = 0;      // while sliced
+unsigned showing = 0;  // the slicing under way; a new text ends it
+std::function<void(int)> progress;
+
 struct ProgramEdit {
     bool before = program_editing;
     ProgramEdit() { program_editing = true; }
@@ -56,14 +65,8 @@ int length_of(const QString &s) { return int(s.size()); }
 
 // Puts `with` in place of `length` characters at `at`, in the text and in
 // the document, as the program's edit.
-void replace_shown(int at, int length, const QString &with)
+void replace_in_document(int at, int length, const QString &with)
 {
-    // Lines mostly come at the end, where append grows the text in place and
-    // replace would move it to a new allocation whenever it fills.
-    if (length == 0 && at == length_of(text))
-        text.append(with);
-    else
-        text.replace(at, length, with);
     if (!area)
         return;
     ProgramEdit edit;
@@ -76,6 +79,17 @@ void replace_shown(int at, int length, const QString &with)
     else
         insert_keeping_cr(cursor, with);
     cursor.endEditBlock();
+}
+
+void replace_shown(int at, int length, const QString &with)
+{
+    // Lines mostly come at the end, where append grows the text in place and
+    // replace would move it to a new allocation whenever it fills.
+    if (length == 0 && at == length_of(text))
+        text.append(with);
+    else
+        text.replace(at, length, with);
+    replace_in_document(at, length, with);
 }
 
 enum class Tie {
@@ -141,18 +155,21 @@ int moved(int end, int other_end, int at, int added)
     return end;
 }
 
-// Inserts the program's `inserted` at `at`, the user's selection and view left as they were.
-void insert_keeping_view(int at, const QString &inserted)
+// Inserts the program's `inserted` at `at` (in the document alone, when the
+// text holds it already), the user's selection and view left as they were.
+void insert_keeping_view(int at, QStringView inserted, bool document_only = false)
 {
-    if (!area) {
-        replace_shown(at, 0, inserted);
+    if (!document_only && (length_of(text) == at))
+        text.append(inserted);
+    else if (!document_only)
+        text.insert(at, inserted);
+    if (!area)
         return;
-    }
     const QTextCursor user = area->textCursor();
     const int anchor = user.anchor(), position = user.position();
     const int top = area->verticalScrollBar()->value(), left = area->horizontalScrollBar()->value();
-    replace_shown(at, 0, inserted);
-    const int added = length_of(inserted);
+    replace_in_document(at, 0, inserted.toString());
+    const int added = int(inserted.size());
     const int new_anchor = moved(anchor, position, at, added), new_position = moved(position, anchor, at, added);
     if (area->textCursor().anchor() != new_anchor || area->textCursor().position() != new_position) {
         QTextCursor kept = area->textCursor();
@@ -275,7 +292,11 @@ int record_user_change(int at, const QString &removed, const QString &inserted)
 
 void resynchronise()
 {
-    const int before = length_of(text);
+    const int before = sliced ? shown_to : length_of(text);
+    sliced = false;
+    ++showing;
+    if (area)
+        area->setReadOnly(false);
     text = area ? whole_text(area->document()) : QString();
     received_end = std::min(received_end, length_of(text));
     steps.clear();
@@ -291,9 +312,11 @@ void changed(int position, int removed, int added)
     const int length = document->characterCount() - 1;
     // A change that reaches the end counts the document's closing paragraph
     // separator, which is no character of the text.
+    // While a long text is shown in slices, the document holds its beginning.
+    const int visible = sliced ? shown_to : length_of(text);
     added = std::min(added, length - position);
-    removed = std::min(removed, length_of(text) - position);
-    if (position < 0 || added < 0 || removed < 0 || length_of(text) - removed + added != length) {
+    removed = std::min(removed, visible - position);
+    if (position < 0 || added < 0 || removed < 0 || visible - removed + added != length) {
         resynchronise();
         return;
     }
@@ -306,8 +329,45 @@ void changed(int position, int removed, int added)
         return;
     }
     text.replace(position, removed, after);
+    if (sliced)
+        shown_to += length_of(after) - removed;
     const int reach = record_user_change(position, before, after);
     tell(position, removed, reach - position);
+}
+
+bool slicing() { return sliced; }
+
+// The next slice of a long text, ending at a line feed, then the next one
+// once the window has handled what waited meanwhile.
+void show_slice(unsigned slicing_number)
+{
+    if (slicing_number != showing || !slicing())
+        return;
+    int end = std::min(length_of(text), shown_to + slice_chars);
+    if (end < length_of(text)) {
+        const qsizetype line_end = text.lastIndexOf(u'\n', end - 1);
+        if (line_end >= shown_to)
+            end = int(line_end) + 1;
+    }
+    const int from = shown_to;
+    insert_keeping_view(from, QStringView(text).sliced(from, end - from), true);
+    shown_to = end;
+    sliced = shown_to < length_of(text);
+    tell(from, 0, end - from);
+    const bool done_now = !sliced;
+    if (done_now && area)
+        area->setReadOnly(false);
+    if (progress)
+        progress(int(qint64(shown_to) * 100 / std::max(1, length_of(text))));
+    if (!done_now && area)
+        QTimer::singleShot(0, area, [slicing_number] { show_slice(slicing_number); });
+}
+
+// Whatever else changes the text waits for no slice: the rest shows at once.
+void finish_slicing()
+{
+    while (slicing())
+        show_slice(showing);
 }
 
 // Undoes (or redoes) one piece: `length` characters at its place become `with`.
@@ -342,25 +402,41 @@ bool text_model_shows(const QTextDocument *document) { return area && area->docu
 
 void text_model_use_change_listener(void (*change_listener)(int, int, int)) { listener = change_listener; }
 
-void text_model_reset(const QString &new_text)
+void text_model_reset(const QString &new_text, const std::function<void(int percent)> &shown)
 {
-    const int before = length_of(text);
+    const int before = sliced ? shown_to : length_of(text);
+    ++showing;
+    sliced = false;
+    progress = nullptr;
     steps.clear();
     done = 0;
-    text.clear();
+    text = new_text;
+    received_end = length_of(text);
+    shown_to = 0;
     if (area) {
         ProgramEdit edit;
         area->clear();
+        area->setReadOnly(false);
     }
-    insert_keeping_view(0, new_text);
-    received_end = length_of(text);
-    tell(0, before, length_of(text));
+    tell(0, before, 0);
+    if (length_of(text) <= slice_chars || !area) {
+        insert_keeping_view(0, text, true);
+        tell(0, 0, length_of(text));
+        if (shown)
+            shown(100);
+        return;
+    }
+    progress = shown;
+    sliced = true;
+    area->setReadOnly(true);
+    show_slice(showing);
 }
 
 void text_model_receive(const QString &lines)
 {
     if (lines.isEmpty())
         return;
+    finish_slicing();
     const int at = received_end;
     shift_for_insertion(at, length_of(lines), Tie::received_end);
     insert_keeping_view(at, lines);
@@ -372,6 +448,7 @@ void text_model_append(const QString &appended)
 {
     if (appended.isEmpty())
         return;
+    finish_slicing();
     const int at = length_of(text);
     shift_for_insertion(at, length_of(appended), Tie::all_before);
     insert_keeping_view(at, appended);

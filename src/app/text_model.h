@@ -17,6 +17,8 @@
 // GUI thread only.
 #include <QString>
 
+#include <functional>
+
 class QPlainTextEdit;
 class QTextDocument;
 
@@ -35,8 +37,12 @@ bool text_model_shows(const QTextDocument *document);
 void text_model_use_change_listener(void (*listener)(int position, int removed, int added));
 
 // A new text (Read, Clear, Open): all of it counts as received, and the
-// history starts afresh.
-void text_model_reset(const QString &text);
+// history starts afresh. A long text is shown in slices, the window
+// answering between them; `shown` is told the share shown after each (100
+// at the end). Until then the area takes no keys, while the text is whole
+// for whoever reads it (Copy, Save); anything else that changes it shows the
+// rest at once.
+void text_model_reset(const QString &text, const std::function<void(int percent)> &shown = nullptr);
 
 // Lines from the instrument, put at the end of the received text. The user's
 // selection and view stay; a cursor at that place follows the lines.

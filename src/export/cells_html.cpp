@@ -57,7 +57,9 @@ QString cells_html(const QString &text)
     QString html = QStringLiteral(
         "<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><head><meta charset=\"utf-8\"></head>"
         "<body><table>\n");
-    html.reserve(text.size() * 12 + html.size());
+    // A record's table row is 12 to 14 times its line: room for the most at
+    // once, as growing it by doubling copies the whole table each time.
+    html.reserve(text.size() * 14 + html.size());
     bool title_line = true;
     for (QStringView line : QStringTokenizer{QStringView(text), u'\n'}) {
         html += QLatin1StringView("<tr>");

@@ -66,6 +66,37 @@ private slots:
         com_use_port_access(nullptr);
     }
 
+    // A long file shows in slices: the window answers meanwhile, the status
+    // tells how far, Copy and Save would take the whole text at once, and
+    // keys wait for the end. A Clear meanwhile ends it.
+    void a_long_file_shows_in_slices_the_window_answering()
+    {
+        QByteArray content = "No.,H,D\n";
+        for (int i = 1; i <= 500000; ++i)
+            content += QByteArray::number(i) + ",1.5,2.5\n";
+        const QString path = file_with("long.txt", content);
+        const QString whole = QString::fromLatin1(content);
+        QVERIFY(open_file(w.T, path));
+        QCOMPARE(text_whole(), whole);
+        QVERIFY(w.T->document()->characterCount() - 1 < whole.size());
+        QVERIFY(w.T->isReadOnly());
+        QVERIFY2(shown_text(w.status).startsWith("Opening long.txt… "), qPrintable(shown_text(w.status)));
+        bool answered_meanwhile = false;
+        QTimer::singleShot(0, w.T, [&] { answered_meanwhile = w.T->document()->characterCount() - 1 < whole.size(); });
+        QTRY_VERIFY_WITH_TIMEOUT(shown_text(w.status).startsWith("Opened long.txt"), 20000);
+        QVERIFY(answered_meanwhile);
+        QCOMPARE(whole_text(w.T->document()), whole);
+        QVERIFY(!w.T->isReadOnly());
+        QVERIFY(!text_model_undo_available());
+
+        QVERIFY(open_file(w.T, path));
+        w.menu->actions().at(1)->trigger();  // Clear
+        QCOMPARE(text_whole(), QString());
+        QTest::qWait(200);
+        QCOMPARE(whole_text(w.T->document()), QString());
+        QVERIFY(!w.T->isReadOnly());
+    }
+
     void opens_as_a_download_shows_or_as_utf8_data()
     {
         QTest::addColumn<QByteArray>("bytes");

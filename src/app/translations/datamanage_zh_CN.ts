@@ -276,6 +276,10 @@
         <translation>已打开 %1</translation>
     </message>
     <message>
+        <source>Opening %1… %2 %</source>
+        <translation>正在打开 %1… %2%</translation>
+    </message>
+    <message>
         <source>Cleared — the download goes on with its next line</source>
         <translation>已清空，下载继续，从下一行开始</translation>
     </message>
