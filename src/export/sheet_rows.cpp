@@ -127,7 +127,7 @@ std::variant<sheet_rows, save_failure> rows_from_text(const QString &text, std::
 {
     sheet_rows rows{text, {default_titles[0], default_titles[1], default_titles[2]}, {}, 0};
     // A piece's worth of buffer: on the heap, as the rows' caller may be deep.
-    const std::unique_ptr<echo_out> echo(new echo_out{out});
+    const std::unique_ptr<echo_out> echo(new echo_out{out, 0, {}});
     echo_text(*echo, text);
     end_echo(*echo);
 
