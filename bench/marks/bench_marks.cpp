@@ -256,6 +256,15 @@ void copy_65535()
     std::fprintf(stderr, "Copy of 65,535 records: plain text alone (as before) median %.1f ms; the HTML table alone %.1f ms; "
                  "Copy with both (and its echo) median %.1f ms, max %.1f ms\n",
                  spread_of(plain).median, spread_of(html_only).median, spread_of(both).median, spread_of(both).max);
+    // Linear when the time per record stays as the text grows.
+    for (int records : {8192, 16384, 32768, 65535}) {
+        T->setPlainText(text_of(records, 10));
+        std::vector<double> copies;
+        for (int i = 0; i < 10; ++i)
+            copies.push_back(ms_of([&] { text_copy(); }));
+        std::fprintf(stderr, "Copy of %6d records: median %5.1f ms, %.0f ns a record\n", records, spread_of(copies).median,
+                     spread_of(copies).median * 1e6 / records);
+    }
 }
 
 } // namespace
