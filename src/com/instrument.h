@@ -59,7 +59,7 @@ struct InstrumentProfile {
 };
 
 // Whole sentences, each translated as one.
-inline constexpr RecordColumn level_columns[] = {
+inline constexpr RecordColumn height_distance_columns[] = {
     {u"Number", NumberRule::whole, CellAlign::centre,
      QT_TRANSLATE_NOOP("Save", "Line %1: the record number \"%2\" does not read as a whole number."),
      QT_TRANSLATE_NOOP("Checks", "Save stops here: the record number does not read as a whole number")},
@@ -86,7 +86,7 @@ inline constexpr InstrumentProfile instrument_profiles[] = {
         // It starts answering at once; a late answer still shows as it comes.
         std::chrono::milliseconds{3000},
         {gb2312_decode, gb2312_boundary, gb2312_whole_length},
-        level_columns,
+        height_distance_columns,
     },
 };
 
