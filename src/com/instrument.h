@@ -4,7 +4,7 @@
 // and the columns of its records. Everything that differs between models is
 // here; the link, the download, the receive loop and Save read it from here.
 #include "com/serial_settings.h"
-#include "reception/gb2312.h"
+#include "com/gb2312.h"
 
 #include <QStringView>
 #include <QtGlobal>
