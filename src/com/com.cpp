@@ -1,5 +1,6 @@
 #include "com/com.h"
 #include "app/standard_streams.h"
+#include "com/instrument.h"
 #include "com/port_access.h"
 #include "com/port_permission.h"
 
@@ -18,7 +19,7 @@ struct Handle {
     std::string device;
 };
 
-const PortAccess *access = &libserialport_access();
+const PortAccess *system_ports = &libserialport_access();
 Handle ser;
 std::uint64_t connections_opened = 0;  // guarded by ser_lock
 std::mutex ser_lock;
@@ -34,12 +35,12 @@ void com_use_port_access(const PortAccess *replacement)
     std::lock_guard lock(ser_lock);
     if (ser.port) {
         if (ser.open)
-            access->close(ser.port);
-        access->release(ser.port);
+            system_ports->close(ser.port);
+        system_ports->release(ser.port);
     }
     ser = {};
     lost = false;
-    access = replacement ? replacement : &libserialport_access();
+    system_ports = replacement ? replacement : &libserialport_access();
 }
 
 namespace {
@@ -59,7 +60,7 @@ PortReport find_instrument()
 {
     PortReport report;
     std::vector<PortListEntry> ports;
-    if (!access->list(ports)) {
+    if (!system_ports->list(ports)) {
         write_standard_error("serial port listing failed\n");
         return report;
     }
@@ -95,7 +96,7 @@ std::string serial_ports_find() { return find_instrument().device; }
 bool com_instrument_ports(std::vector<InstrumentPort> &out)
 {
     std::vector<PortListEntry> ports;
-    if (!access->list(ports))
+    if (!system_ports->list(ports))
         return false;
     for (const PortListEntry &port : ports)
         if (is_instrument(port))
@@ -103,7 +104,7 @@ bool com_instrument_ports(std::vector<InstrumentPort> &out)
     return true;
 }
 
-std::string com_port_list_mark() { return access->list_mark ? access->list_mark() : std::string(); }
+std::string com_port_list_mark() { return system_ports->list_mark ? system_ports->list_mark() : std::string(); }
 
 PortReport com_try_port(const InstrumentPort &port)
 {
@@ -119,10 +120,10 @@ PortReport com_try_port(const InstrumentPort &port)
             return report;
     }
     PortOpenFailure failure;
-    void *opened = access->open(port.device, failure);
+    void *opened = system_ports->open(port.device, instrument_profile.line, failure);
     if (opened) {
-        access->close(opened);
-        access->release(opened);
+        system_ports->close(opened);
+        system_ports->release(opened);
         return report;
     }
     report.result = failure.result;
@@ -153,7 +154,7 @@ int com_init(PortReport *report)
     if (ser.open)
         return answer(PortResult::opened);
     PortOpenFailure failure;
-    void *opened = access->open(found.device, failure);
+    void *opened = system_ports->open(found.device, instrument_profile.line, failure);
     if (!opened) {
         found.reason = failure.reason;
         if (failure.result == PortResult::refused)
@@ -161,7 +162,7 @@ int com_init(PortReport *report)
         return answer(failure.result);
     }
     if (ser.port)
-        access->release(ser.port);
+        system_ports->release(ser.port);
     ser = {opened, true, ++connections_opened, false, found.device};
     lost = false;
     return answer(PortResult::opened);
@@ -171,7 +172,7 @@ void com_close()
 {
     std::lock_guard lock(ser_lock);
     if (ser.open) {
-        access->close(ser.port);
+        system_ports->close(ser.port);
         ser.open = false;
     }
     lost = false;
@@ -182,7 +183,7 @@ void com_write(const std::string &sData)
     bool failed;
     {
         std::lock_guard lock(ser_lock);
-        failed = !ser.open || access->write(ser.port, sData.data(), int(sData.size())) < 0;
+        failed = !ser.open || system_ports->write(ser.port, sData.data(), int(sData.size())) < 0;
         ser.written = ser.written || !failed;
     }
     if (failed)
@@ -198,14 +199,14 @@ std::string com_read(std::uint64_t *connection, bool *after_write)
         *after_write = ser.written;
     if (!ser.open)
         return {};
-    const int count = access->waiting(ser.port);
+    const int count = system_ports->waiting(ser.port);
     if (count <= 0) {
         if (count < 0)
             lost = true;
         return {};
     }
     std::string bytes(std::size_t(count), '\0');
-    const int got = access->read(ser.port, bytes.data(), count);
+    const int got = system_ports->read(ser.port, bytes.data(), count);
     if (got <= 0) {
         if (got < 0)
             lost = true;

@@ -10,9 +10,6 @@
 
 struct PortAccess;
 
-// The text a USB port's hardware id carries for the instrument (0483:5740).
-inline constexpr const char *DEVICE_HWID_TAG = "VID:PID=0483:5740";
-
 // Device name of the first listed port whose hardware id contains the tag, or
 // empty text. Writes "The Serial port can't find!" when no port is listed at all.
 std::string serial_ports_find();

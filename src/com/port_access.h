@@ -3,6 +3,7 @@
 // functions: the real table sits on libserialport, and tests install their own
 // to play ports that do not exist on the machine.
 #include "com/com.h"
+#include "com/serial_settings.h"
 
 #include <string>
 #include <vector>
@@ -27,10 +28,9 @@ struct PortAccess {
     // The ports the system lists at this moment, in its order. False when the
     // listing itself failed.
     bool (*list)(std::vector<PortListEntry> &out);
-    // A new handle on `device`, open and set to the instrument's line settings
-    // (119200 baud, 7 data bits, odd parity, 2 stop bits, no flow control, DTR
-    // and RTS on); nullptr when any of that fails, and then `failure` says why.
-    void *(*open)(const std::string &device, PortOpenFailure &failure);
+    // A new handle on `device`, open and set to `line`; nullptr when any of
+    // that fails, and then `failure` says why.
+    void *(*open)(const std::string &device, const SerialSettings &line, PortOpenFailure &failure);
     // Received bytes waiting, or a negative number when the port cannot tell.
     int (*waiting)(void *port);
     // Reads up to `count` waiting bytes without waiting for more; negative on failure.

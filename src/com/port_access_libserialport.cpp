@@ -60,21 +60,46 @@ bool list(std::vector<PortListEntry> &out)
     return true;
 }
 
-bool configure(sp_port *port)
+sp_parity parity_of(SerialParity parity)
+{
+    switch (parity) {
+    case SerialParity::odd:
+        return SP_PARITY_ODD;
+    case SerialParity::even:
+        return SP_PARITY_EVEN;
+    case SerialParity::none:
+        break;
+    }
+    return SP_PARITY_NONE;
+}
+
+sp_flowcontrol flow_of(SerialFlow flow)
+{
+    switch (flow) {
+    case SerialFlow::rts_cts:
+        return SP_FLOWCONTROL_RTSCTS;
+    case SerialFlow::xon_xoff:
+        return SP_FLOWCONTROL_XONXOFF;
+    case SerialFlow::none:
+        break;
+    }
+    return SP_FLOWCONTROL_NONE;
+}
+
+bool configure(sp_port *port, const SerialSettings &line)
 {
     // One sp_set_config call: setting the fields one by one fails on some
     // drivers depending on the order (7 bits before parity is refused).
     sp_port_config *config = nullptr;
     if (sp_new_config(&config) != SP_OK)
         return false;
-    sp_set_config_baudrate(config, 119200);
-    sp_set_config_bits(config, 7);
-    sp_set_config_parity(config, SP_PARITY_ODD);
-    sp_set_config_stopbits(config, 2);
-    sp_set_config_flowcontrol(config, SP_FLOWCONTROL_NONE);
-    // CDC-ACM devices stay silent until the host raises DTR.
-    sp_set_config_dtr(config, SP_DTR_ON);
-    sp_set_config_rts(config, SP_RTS_ON);
+    sp_set_config_baudrate(config, line.baud);
+    sp_set_config_bits(config, line.data_bits);
+    sp_set_config_parity(config, parity_of(line.parity));
+    sp_set_config_stopbits(config, line.stop_bits);
+    sp_set_config_flowcontrol(config, flow_of(line.flow));
+    sp_set_config_dtr(config, line.dtr ? SP_DTR_ON : SP_DTR_OFF);
+    sp_set_config_rts(config, line.rts ? SP_RTS_ON : SP_RTS_OFF);
     const bool ok = sp_set_config(port, config) == SP_OK;
     sp_free_config(config);
     return ok;
@@ -89,7 +114,7 @@ PortOpenFailure failure_of_last_call()
     return failure;
 }
 
-void *open(const std::string &device, PortOpenFailure &failure)
+void *open(const std::string &device, const SerialSettings &line, PortOpenFailure &failure)
 {
     sp_port *port = nullptr;
     if (sp_get_port_by_name(device.c_str(), &port) != SP_OK) {
@@ -111,7 +136,7 @@ void *open(const std::string &device, PortOpenFailure &failure)
         sp_free_port(port);
         return nullptr;
     }
-    if (!configure(port)) {
+    if (!configure(port, line)) {
         failure = failure_of_last_call();
         failure.result = PortResult::failed;
         sp_close(port);

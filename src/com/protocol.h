@@ -1,22 +1,21 @@
 #pragma once
-// The command frame sent to the instrument: head, one command byte, tail;
-// and the pace of its answer, which has no end marker.
+// The command frame sent to the instrument, and the pace of its answer, by
+// the names the rest of the program knows them by; the values are the
+// profile's (instrument.h).
+#include "com/instrument.h"
+
 #include <chrono>
 #include <cstdint>
 
-inline constexpr std::uint8_t FRAME_HEAD = 0x5A;
-inline constexpr std::uint8_t FRAME_TAIL = 0x35;
-inline constexpr std::uint8_t CMD_READ_RECORDS = 0xBB;
+inline constexpr std::uint8_t FRAME_HEAD = instrument_profile.frame.head;
+inline constexpr std::uint8_t FRAME_TAIL = instrument_profile.frame.tail;
+inline constexpr std::uint8_t CMD_READ_RECORDS = instrument_profile.frame.read_records;
 
 // Sends the frame for `cmd` in one write of the serial link.
 void com_write_cmd(std::uint8_t cmd);
 
-// The instrument sends about 10,836 characters a second (119200 baud, 11 bits
-// a character), a record line every 2 ms or so, and the receive loop looks at
-// the port at least every 0.1 s. A second without bytes is hundreds of lines'
-// time and ten of the loop's pauses: the answer is over.
-inline constexpr std::chrono::milliseconds ANSWER_OVER_AFTER{1000};
+// The answer has no end marker: quiet this long after bytes, it is over.
+inline constexpr std::chrono::milliseconds ANSWER_OVER_AFTER = instrument_profile.answer_over_after;
 
-// The instrument starts answering at once; three seconds of silence after the
-// command means it is off or not ready. A late answer still shows as it comes.
-inline constexpr std::chrono::milliseconds ANSWER_STARTS_WITHIN{3000};
+// Silence this long after the command: the instrument is off or not ready.
+inline constexpr std::chrono::milliseconds ANSWER_STARTS_WITHIN = instrument_profile.answer_starts_within;

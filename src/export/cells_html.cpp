@@ -38,13 +38,16 @@ void text_cell(QString &html, QStringView text)
     html += QLatin1StringView("</td>");
 }
 
+QLatin1StringView html_align(CellAlign align)
+{
+    return align == CellAlign::centre ? QLatin1StringView("center") : QLatin1StringView("right");
+}
+
 void record_cells(QString &html, const line_cells &cells)
 {
-    static constexpr QLatin1StringView align[3] = {QLatin1StringView("center"), QLatin1StringView("right"),
-                                                   QLatin1StringView("right")};
-    for (int column = 0; column < 3; ++column) {
+    for (std::size_t column = 0; column < record_columns; ++column) {
         if (cells.read[column])
-            number_cell(html, cells.values[column], align[column]);
+            number_cell(html, cells.values[column], html_align(instrument_profile.columns[column].align));
         else
             text_cell(html, cells.fields[column]);
     }
@@ -64,10 +67,10 @@ QString cells_html(const QString &text)
     for (QStringView line : QStringTokenizer{QStringView(text), u'\n'}) {
         html += QLatin1StringView("<tr>");
         if (title_line) {
-            QStringView titles[3];
+            QStringView titles[record_columns];
             const bool given = titles_of_line(line, titles);
-            for (int column = 0; column < 3; ++column)
-                text_cell(html, given ? titles[column] : default_titles[column]);
+            for (std::size_t column = 0; column < record_columns; ++column)
+                text_cell(html, given ? titles[column] : instrument_profile.columns[column].title);
             title_line = false;
         } else {
             const line_cells cells = cells_of_line(line);

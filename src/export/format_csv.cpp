@@ -32,7 +32,7 @@ void append_field(std::string &out, QStringView text)
 bool write(const sheet_rows &rows, const byte_sink &sink, QString &)
 {
     std::string out = "\xEF\xBB\xBF";
-    for (int column = 0; column < 3; ++column) {
+    for (std::size_t column = 0; column < record_columns; ++column) {
         if (column)
             out += ',';
         append_field(out, rows.titles[column]);
@@ -49,13 +49,13 @@ bool write(const sheet_rows &rows, const byte_sink &sink, QString &)
         for (; line < record.row; ++line)
             line_start = rows.text.indexOf(u'\n', line_start) + 1;
         const qsizetype line_end = rows.text.indexOf(u'\n', line_start);
-        QStringView fields[3];
+        QStringView fields[record_columns];
         record_fields(rows.text.sliced(line_start, (line_end < 0 ? rows.text.size() : line_end) - line_start), fields);
-        append_number_as_typed(out, fields[0]);
-        out += ',';
-        append_number_as_typed(out, fields[1]);
-        out += ',';
-        append_number_as_typed(out, fields[2]);
+        for (std::size_t column = 0; column < record_columns; ++column) {
+            if (column)
+                out += ',';
+            append_number_as_typed(out, fields[column]);
+        }
         out += "\r\n";
         if (out.size() >= piece) {
             if (!sink(out))

@@ -6,8 +6,10 @@
 
 namespace {
 
-const xls_format style1{xls_halign::centre, xls_valign::centre}; // headers and record numbers
-const xls_format style2{xls_halign::right, xls_valign::centre};  // heights and distances
+const xls_format style1{xls_halign::centre, xls_valign::centre}; // headers, and numbers of centred columns
+const xls_format style2{xls_halign::right, xls_valign::centre};  // numbers of right-aligned columns
+
+const xls_format &style_of(CellAlign align) { return align == CellAlign::centre ? style1 : style2; }
 
 std::u16string_view utf16(QStringView s) { return {s.utf16(), static_cast<std::size_t>(s.size())}; }
 
@@ -22,17 +24,20 @@ xls_workbook xls_titles_book(const sheet_rows &rows)
 {
     xls_workbook book{u"sheet1", {}, {}};
     // The rules have kept every text within the format's limits.
-    for (int column = 0; column < 3; ++column)
-        xls_write_text(book, 0, column, utf16(rows.titles[column]), style1);
+    for (std::size_t column = 0; column < record_columns; ++column)
+        xls_write_text(book, 0, static_cast<int>(column), utf16(rows.titles[column]), style1);
     return book;
 }
 
 xls_number_rows xls_record_rows(const sheet_rows &rows)
 {
     // The rules have kept every row within the sheet.
-    return {{style1, style2, style2}, rows.records.size(), [&rows](std::size_t i, double *numbers) {
+    std::vector<xls_format> formats;
+    for (const RecordColumn &column : instrument_profile.columns)
+        formats.push_back(style_of(column.align));
+    return {std::move(formats), rows.records.size(), [&rows](std::size_t i, double *numbers) {
                 const record_row &record = rows.records[i];
-                std::copy(record.values, record.values + 3, numbers);
+                std::copy(std::begin(record.values), std::end(record.values), numbers);
                 return record.row;
             }};
 }

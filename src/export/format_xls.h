@@ -1,6 +1,6 @@
 #pragma once
-// The rows as the .xls workbook's cells: titles and record numbers centred,
-// heights and distances right-aligned, all centred vertically. The titles
+// The rows as the .xls workbook's cells: titles centred, numbers aligned as
+// the profile's columns say, all centred vertically. The titles
 // are cells of the book; the records go to the file straight from the rows.
 #include "export/sheet_rows.h"
 #include "xls/xls_writer.h"

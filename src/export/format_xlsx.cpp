@@ -26,22 +26,22 @@ bool write_book(const sheet_rows &rows, const QByteArray &path, const QByteArray
         return false;
     }
     lxw_worksheet *sheet = workbook_add_worksheet(book, "sheet1");
-    lxw_format *style1 = workbook_add_format(book); // headers and record numbers
+    lxw_format *style1 = workbook_add_format(book); // headers, and numbers of centred columns
     format_set_align(style1, LXW_ALIGN_CENTER);
     format_set_align(style1, LXW_ALIGN_VERTICAL_CENTER);
-    lxw_format *style2 = workbook_add_format(book); // heights and distances
+    lxw_format *style2 = workbook_add_format(book); // numbers of right-aligned columns
     format_set_align(style2, LXW_ALIGN_RIGHT);
     format_set_align(style2, LXW_ALIGN_VERTICAL_CENTER);
 
     lxw_error error = LXW_NO_ERROR;
-    for (int column = 0; column < 3 && !error; ++column)
+    for (std::size_t column = 0; column < record_columns && !error; ++column)
         error = worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(column),
                                        rows.titles[column].toUtf8().constData(), style1);
     for (auto record = rows.records.begin(); record != rows.records.end() && !error; ++record) {
-        for (int column = 0; column < 3 && !error; ++column)
-            error = worksheet_write_number(sheet, static_cast<lxw_row_t>(record->row),
-                                           static_cast<lxw_col_t>(column), record->values[column],
-                                           column == 0 ? style1 : style2);
+        for (std::size_t column = 0; column < record_columns && !error; ++column)
+            error = worksheet_write_number(
+                sheet, static_cast<lxw_row_t>(record->row), static_cast<lxw_col_t>(column), record->values[column],
+                instrument_profile.columns[column].align == CellAlign::centre ? style1 : style2);
     }
     const lxw_error closed = workbook_close(book); // frees the workbook whatever happened
     if (!error)

@@ -13,7 +13,7 @@ line_check check_line(QStringView line, bool title_line)
 {
     line_check check;
     if (title_line) {
-        QStringView titles[3];
+        QStringView titles[record_columns];
         if (cells_of_line(line).kind == line_cells::record)
             check.faults |= record_as_title;
         else if (titles_of_line(line, titles) &&
@@ -68,11 +68,6 @@ std::vector<flagged_line> check_text(QStringView text)
 QString fault_reasons(const line_check &check, int first_with_number)
 {
     const auto translated = [](const char *text) { return QCoreApplication::translate("Checks", text); };
-    static const char *const refused_field[3] = {
-        QT_TRANSLATE_NOOP("Checks", "Save stops here: the record number does not read as a whole number"),
-        QT_TRANSLATE_NOOP("Checks", "Save stops here: the height does not read as a number"),
-        QT_TRANSLATE_NOOP("Checks", "Save stops here: the distance does not read as a number"),
-    };
     QStringList reasons;
     if (check.faults & record_as_title)
         reasons << translated(QT_TRANSLATE_NOOP("Checks", "A record in the title line: the text has no title line, so this "
@@ -80,7 +75,7 @@ QString fault_reasons(const line_check &check, int first_with_number)
     if (check.faults & stops_save)
         reasons << (check.bad_column < 0
                         ? translated(QT_TRANSLATE_NOOP("Checks", "Save stops here: a title is longer than a cell holds"))
-                        : translated(refused_field[check.bad_column]));
+                        : translated(instrument_profile.columns[check.bad_column].refused));
     if (check.faults & gives_no_row)
         reasons << translated(QT_TRANSLATE_NOOP("Checks", "Gives no row: %1 fields, where a record has 3"))
                        .arg(count(check.field_count));

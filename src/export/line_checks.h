@@ -11,8 +11,8 @@
 #include <vector>
 
 enum line_fault : unsigned {
-    stops_save = 1,         // three fields, one of which its rule refuses (or a title too long for a cell)
-    gives_no_row = 2,       // not three fields
+    stops_save = 1,         // a record's fields, one of which its rule refuses (or a title too long for a cell)
+    gives_no_row = 2,       // not as many fields as a record has
     undecodable = 4,        // holds U+FFFD, which the decoder puts in for bytes that are not GB2312
     repeated_number = 8,    // a record number that an earlier record has
     record_as_title = 16,   // the first line reads as a record: the text has no title line

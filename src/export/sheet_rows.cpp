@@ -20,23 +20,27 @@ void end_echo(echo_out &echo)
 
 } // namespace
 
-// Exactly two commas make the three fields of a header or record line.
-bool record_fields(QStringView line, QStringView (&fields)[3])
+// Exactly one comma fewer than the fields make a header or record line.
+bool record_fields(QStringView line, QStringView (&fields)[record_columns])
 {
-    qsizetype commas[2];
-    int found = 0;
+    constexpr std::size_t comma_count = record_columns - 1;
+    qsizetype commas[comma_count];
+    std::size_t found = 0;
     for (qsizetype at = 0; at < line.size(); ++at) {
         if (line[at] != u',')
             continue;
-        if (found == 2)
+        if (found == comma_count)
             return false;
         commas[found++] = at;
     }
-    if (found < 2)
+    if (found < comma_count)
         return false;
-    fields[0] = line.first(commas[0]);
-    fields[1] = line.sliced(commas[0] + 1, commas[1] - commas[0] - 1);
-    fields[2] = line.sliced(commas[1] + 1);
+    qsizetype start = 0;
+    for (std::size_t column = 0; column < comma_count; ++column) {
+        fields[column] = line.sliced(start, commas[column] - start);
+        start = commas[column] + 1;
+    }
+    fields[comma_count] = line.sliced(start);
     return true;
 }
 
@@ -50,10 +54,10 @@ QString shortened(QStringView text)
 
 std::optional<save_failure> read_titles(sheet_rows &rows, QStringView line)
 {
-    QStringView titles[3];
+    QStringView titles[record_columns];
     if (!titles_of_line(line, titles))
         return std::nullopt;
-    for (int column = 0; column < 3; ++column) {
+    for (std::size_t column = 0; column < record_columns; ++column) {
         if (titles[column].size() > cell_text_limit)
             return failure(QT_TRANSLATE_NOOP("Save", "The title \"%1\" has %2 characters; a cell holds at most %3."),
                            shortened(titles[column]), count(titles[column].size()), count(cell_text_limit));
@@ -62,25 +66,22 @@ std::optional<save_failure> read_titles(sheet_rows &rows, QStringView line)
     return std::nullopt;
 }
 
-// Whole sentences, each translated as one.
-const char *const not_a_number[3] = {
-    QT_TRANSLATE_NOOP("Save", "Line %1: the record number \"%2\" does not read as a whole number."),
-    QT_TRANSLATE_NOOP("Save", "Line %1: the height \"%2\" does not read as a number."),
-    QT_TRANSLATE_NOOP("Save", "Line %1: the distance \"%2\" does not read as a number."),
-};
-
 // A failure names the first thing that went wrong in the line, reading its
 // fields in turn: a record beyond the last row once its number reads.
 std::optional<save_failure> read_record(sheet_rows &rows, int row, const line_cells &cells, int row_limit)
 {
     if (cells.kind == line_cells::unreadable && cells.bad_column == 0)
-        return failure(not_a_number[0], count(row + 1), shortened(cells.fields[0]));
+        return failure(instrument_profile.columns[0].not_a_number, count(row + 1), shortened(cells.fields[0]));
     if (row >= row_limit)
         return failure(QT_TRANSLATE_NOOP("Save", "Line %1 is a record, but a worksheet has only %2 rows."),
                        count(row + 1), count(row_limit));
     if (cells.kind == line_cells::unreadable)
-        return failure(not_a_number[cells.bad_column], count(row + 1), shortened(cells.fields[cells.bad_column]));
-    rows.records.push_back({{cells.values[0], cells.values[1], cells.values[2]}, row});
+        return failure(instrument_profile.columns[cells.bad_column].not_a_number, count(row + 1),
+                       shortened(cells.fields[cells.bad_column]));
+    record_row record;
+    std::copy(std::begin(cells.values), std::end(cells.values), record.values);
+    record.row = row;
+    rows.records.push_back(record);
     return std::nullopt;
 }
 
@@ -93,11 +94,12 @@ line_cells cells_of_line(QStringView line)
         cells.field_count = static_cast<int>(line.count(u',')) + 1;
         return cells;
     }
-    cells.field_count = 3;
+    cells.field_count = static_cast<int>(record_columns);
     cells.kind = line_cells::record;
-    for (int column = 2; column >= 0; --column) {
-        const std::optional<double> value =
-            column == 0 ? read_whole_number(cells.fields[column]) : read_decimal(cells.fields[column]);
+    for (int column = static_cast<int>(record_columns) - 1; column >= 0; --column) {
+        const std::optional<double> value = instrument_profile.columns[column].rule == NumberRule::whole
+                                                ? read_whole_number(cells.fields[column])
+                                                : read_decimal(cells.fields[column]);
         cells.read[column] = value.has_value();
         cells.values[column] = value.value_or(0);
         if (!value) {
@@ -113,10 +115,10 @@ bool blank_line(QStringView line)
     return std::all_of(line.begin(), line.end(), [](QChar c) { return c.isSpace(); });
 }
 
-bool titles_of_line(QStringView line, QStringView (&titles)[3])
+bool titles_of_line(QStringView line, QStringView (&titles)[record_columns])
 {
     // The carriage return of a CR LF line end stays in the text, but in the
-    // third title it would be a line break in the header, and part of the name
+    // last title it would be a line break in the header, and part of the name
     // for whatever reads the file.
     if (line.endsWith(u'\r'))
         line.chop(1);
@@ -125,7 +127,9 @@ bool titles_of_line(QStringView line, QStringView (&titles)[3])
 
 std::variant<sheet_rows, save_failure> rows_from_text(const QString &text, std::ostream &out, int row_limit)
 {
-    sheet_rows rows{text, {default_titles[0], default_titles[1], default_titles[2]}, {}, 0};
+    sheet_rows rows{text, {}, {}, 0};
+    for (std::size_t column = 0; column < record_columns; ++column)
+        rows.titles[column] = instrument_profile.columns[column].title;
     // A piece's worth of buffer: on the heap, as the rows' caller may be deep.
     const std::unique_ptr<echo_out> echo(new echo_out{out, 0, {}});
     echo_text(*echo, text);

@@ -2,6 +2,7 @@
 // Save's rules, the same for every file format: the header, which lines are
 // records, the number rules for their fields, and the refusals. The rows
 // view the text, which must outlive them.
+#include "com/instrument.h"
 #include "export/save_failure.h"
 #include "xls/big_block_allocator.h"
 
@@ -19,13 +20,13 @@ inline constexpr int no_row_limit = INT_MAX;
 
 // 32 bytes: a full sheet's records then fill one 2 MB page.
 struct record_row {
-    double values[3];  // record number, height, distance
+    double values[record_columns];  // in the order of the profile's columns
     int row;           // the line's number in the text, counted from 0: row 0 is the title line
 };
 
 struct sheet_rows {
     QStringView text;  // the whole text, for formats that keep its own digits (record_fields)
-    QStringView titles[3];
+    QStringView titles[record_columns];
     std::vector<record_row, big_block_allocator<record_row>> records;  // in the order of their rows
     qsizetype lines_without_row = 0;  // lines after the title line, not blank, that are no record
 };
@@ -36,24 +37,23 @@ struct line_cells {
     enum kind_t { no_row, record, unreadable } kind = no_row;
     int field_count = 1;     // the pieces the line's commas cut it into
     int bad_column = -1;     // of an unreadable line: the first field its rule refuses
-    bool read[3] = {};       // which fields read as numbers
-    double values[3] = {};   // of the fields that read
-    QStringView fields[3];   // of a line of three fields
+    bool read[record_columns] = {};      // which fields read as numbers
+    double values[record_columns] = {};  // of the fields that read
+    QStringView fields[record_columns];  // of a line of a record's fields
 };
 line_cells cells_of_line(QStringView line);
 
-// The three fields of a line of three, as typed; false for any other line.
-bool record_fields(QStringView line, QStringView (&fields)[3]);
+// The fields of a line with as many as a record has, as typed; false for
+// any other line, and then `fields` stay as they were.
+bool record_fields(QStringView line, QStringView (&fields)[record_columns]);
 
 // A line of white space only: an empty row, and nothing amiss.
 bool blank_line(QStringView line);
 
-// Row 1's titles when the first line does not give three.
-inline constexpr QStringView default_titles[3] = {u"Number", u"Height(m)", u"Distance(m)"};
-
-// The column titles that a first line of three fields gives, without the
-// line's own carriage return; false for any other first line.
-bool titles_of_line(QStringView line, QStringView (&titles)[3]);
+// The column titles that a first line of a record's fields gives, without
+// the line's own carriage return; false for any other first line, which
+// leaves row 1 the profile's titles.
+bool titles_of_line(QStringView line, QStringView (&titles)[record_columns]);
 
 // The rows of a non-empty `text`, or why there are none, after echoing to
 // `out` the whole text, the first line's fields and the remaining lines.

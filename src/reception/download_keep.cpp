@@ -1,9 +1,9 @@
 #include "reception/download_keep.h"
 #include "app/download.h"
 #include "app/standard_streams.h"
+#include "com/instrument.h"
 #include "export/system_error.h"
 #include "reception/file_sync.h"
-#include "reception/gb2312.h"
 #include "reception/line_cutter.h"
 
 #include <QDir>
@@ -175,6 +175,6 @@ QString received_text(std::string_view bytes)
     cut_lines(rest, bytes, lines, overflows);
     QString text;
     for (const std::string &line : lines)
-        text += gb2312_decode(line);
-    return text + gb2312_decode(rest);
+        text += instrument_profile.decoder.decode(line);
+    return text + instrument_profile.decoder.decode(rest);
 }

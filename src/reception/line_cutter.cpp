@@ -1,5 +1,5 @@
 #include "reception/line_cutter.h"
-#include "reception/gb2312.h"
+#include "com/instrument.h"
 
 void cut_lines(std::string &buffer, std::string_view piece, std::vector<std::string> &lines,
                std::size_t &overflows)
@@ -13,7 +13,8 @@ void cut_lines(std::string &buffer, std::string_view piece, std::vector<std::str
         const std::size_t run_end = lf == std::string::npos ? buffer.size() : lf;
         while (run_end - start > RECEIVE_BUFFER_LIMIT) {
             // A piece that ended inside a character would decode its two halves apart.
-            const std::size_t whole = gb2312_boundary(std::string_view(buffer).substr(start), RECEIVE_BUFFER_LIMIT);
+            const std::size_t whole =
+                instrument_profile.decoder.boundary(std::string_view(buffer).substr(start), RECEIVE_BUFFER_LIMIT);
             lines.emplace_back(buffer, start, whole);
             start += whole;
             ++overflows;

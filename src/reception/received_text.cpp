@@ -1,12 +1,12 @@
 #include "reception/received_text.h"
-#include "reception/gb2312.h"
+#include "com/instrument.h"
 #include "reception/line_cutter.h"
 
 namespace {
 
 void show(ReceivedStream &stream, std::string_view bytes, std::vector<ReceivedText> &out)
 {
-    out.push_back({gb2312_decode(bytes), !stream.continuing, bytes.size()});
+    out.push_back({instrument_profile.decoder.decode(bytes), !stream.continuing, bytes.size()});
     stream.continuing = bytes.empty() || bytes.back() != '\n';
 }
 
@@ -23,7 +23,8 @@ void receive_bytes(ReceivedStream &stream, std::string_view bytes, std::vector<R
 
 void receive_pause(ReceivedStream &stream, bool at_end, std::vector<ReceivedText> &out)
 {
-    const std::size_t whole = at_end ? stream.unfinished.size() : gb2312_whole_length(stream.unfinished);
+    const std::size_t whole =
+        at_end ? stream.unfinished.size() : instrument_profile.decoder.whole_length(stream.unfinished);
     if (whole == 0)
         return;
     show(stream, std::string_view(stream.unfinished).substr(0, whole), out);

@@ -13,7 +13,7 @@
 #include "app/text_area.h"
 #include "app/text_model.h"
 #include "export/line_checks.h"
-#include "reception/gb2312.h"
+#include "com/gb2312.h"
 #include "reception/line_cutter.h"
 #include "reception/received_text.h"
 #include "support/capture_stdout.h"

@@ -18,7 +18,7 @@ bool list(std::vector<PortListEntry> &out)
     return true;
 }
 
-void *open(const std::string &device, PortOpenFailure &failure)
+void *open(const std::string &device, const SerialSettings &, PortOpenFailure &failure)
 {
     current->opened.push_back(device);
     const auto &failing = current->failing_devices;

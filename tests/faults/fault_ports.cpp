@@ -8,9 +8,9 @@ FakeSystem *system_played = nullptr;
 const OpenFault *planned = nullptr;
 const PortAccess *fake = nullptr;
 
-void *open_with_fault(const std::string &device, PortOpenFailure &failure)
+void *open_with_fault(const std::string &device, const SerialSettings &line, PortOpenFailure &failure)
 {
-    void *handle = fake->open(device, failure);
+    void *handle = fake->open(device, line, failure);
     if (handle && planned->vanishes)
         vanish(*system_played, *static_cast<FakePort *>(handle));
     else if (handle && planned->write_fails)

@@ -9,7 +9,7 @@
 // a small input; any other byte stands for itself. The stream stops growing
 // at 256 KiB, four times the buffer's limit, which keeps a run quick.
 #include "fuzz_check.h"
-#include "reception/gb2312.h"
+#include "com/gb2312.h"
 #include "reception/line_cutter.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 // Writes what the decoder makes of every single byte and every byte pair,
 // as UTF-16LE texts each after its length: run by the Linux and the Windows
 // build, the two files must be the same byte for byte.
-#include "reception/gb2312.h"
+#include "com/gb2312.h"
 
 #include <cstdint>
 #include <cstdio>

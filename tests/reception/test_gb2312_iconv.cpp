@@ -2,7 +2,7 @@
 // tell them apart: all single bytes, all byte pairs, every pair after a
 // lead byte, and random runs of row bytes.
 #include "gb2312_iconv.h"
-#include "reception/gb2312.h"
+#include "com/gb2312.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,5 +1,5 @@
 // Cutting the received byte stream into lines and decoding them.
-#include "reception/gb2312.h"
+#include "com/gb2312.h"
 #include "reception/line_cutter.h"
 #include "reception/received_text.h"
 

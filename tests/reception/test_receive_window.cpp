@@ -5,7 +5,7 @@
 #include "app/open_text.h"
 #include "export/save.h"
 #include "export/save_while_receiving.h"
-#include "reception/gb2312.h"
+#include "com/gb2312.h"
 
 #include <QMessageBox>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
-#include "reception/gb2312.h"
-#include "reception/gb2312_table.h"
+#include "com/gb2312.h"
+#include "com/gb2312_table.h"
 
 #include <algorithm>
 
