@@ -293,10 +293,10 @@ int record_user_change(int at, const QString &removed, const QString &inserted)
 void resynchronise()
 {
     const int before = sliced ? shown_to : length_of(text);
+    if (sliced && area)
+        area->setReadOnly(false);
     sliced = false;
     ++showing;
-    if (area)
-        area->setReadOnly(false);
     text = area ? whole_text(area->document()) : QString();
     received_end = std::min(received_end, length_of(text));
     steps.clear();
@@ -405,6 +405,8 @@ void text_model_use_change_listener(void (*change_listener)(int, int, int)) { li
 void text_model_reset(const QString &new_text, const std::function<void(int percent)> &shown)
 {
     const int before = sliced ? shown_to : length_of(text);
+    if (sliced && area)
+        area->setReadOnly(false);
     ++showing;
     sliced = false;
     progress = nullptr;
@@ -416,7 +418,6 @@ void text_model_reset(const QString &new_text, const std::function<void(int perc
     if (area) {
         ProgramEdit edit;
         area->clear();
-        area->setReadOnly(false);
     }
     tell(0, before, 0);
     if (length_of(text) <= slice_chars || !area) {
