@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -29,6 +30,24 @@ void append_field(std::string &out, QStringView text)
     out += '"';
 }
 
+// How many code units at `at` are printable ASCII other than the blank.
+std::size_t printable_run(const char16_t *at, const char16_t *end)
+{
+    const char16_t *const from = at;
+    while (at < end && *at > u' ' && *at < 0x7F)
+        ++at;
+    return static_cast<std::size_t>(at - from);
+}
+
+void append_narrowed(std::string &out, const char16_t *at, const char16_t *end)
+{
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(end - at));
+    char *to = out.data() + start;
+    while (at < end)
+        *to++ = static_cast<char>(*at++);
+}
+
 bool write(const sheet_rows &rows, const byte_sink &sink, QString &)
 {
     std::string out = "\xEF\xBB\xBF";
@@ -43,20 +62,34 @@ bool write(const sheet_rows &rows, const byte_sink &sink, QString &)
     // accepted them, so none needs quotes.
     // The records' lines are found again in the text, which the rows only
     // number: the rows stay small for the formats that need just the values.
-    qsizetype line_start = 0;
-    int line = 0;
+    const char16_t *const text_end = rows.text.utf16() + rows.text.size();
+    const char16_t *line = rows.text.utf16();
+    int row = 0;
     for (const record_row &record : rows.records) {
-        for (; line < record.row; ++line)
-            line_start = rows.text.indexOf(u'\n', line_start) + 1;
-        const qsizetype line_end = rows.text.indexOf(u'\n', line_start);
-        QStringView fields[3];
-        record_fields(rows.text.sliced(line_start, (line_end < 0 ? rows.text.size() : line_end) - line_start), fields);
-        append_number_as_typed(out, fields[0]);
-        out += ',';
-        append_number_as_typed(out, fields[1]);
-        out += ',';
-        append_number_as_typed(out, fields[2]);
+        for (; row < record.row; ++row)
+            line = std::find(line, text_end, u'\n') + 1;
+        const char16_t *end = line + printable_run(line, text_end);
+        const char16_t *const printable_end = end;
+        // The carriage return of a CR LF line end is white space at the end
+        // of the last field, which the field as typed leaves out.
+        if (end < text_end && *end == u'\r')
+            ++end;
+        if (end == text_end || *end == u'\n') {
+            // Fields of printable ASCII alone are their own numbers as typed.
+            append_narrowed(out, line, printable_end);
+        } else {
+            end = std::find(end, text_end, u'\n');
+            QStringView fields[3];
+            record_fields(QStringView(line, end), fields);
+            append_number_as_typed(out, fields[0]);
+            out += ',';
+            append_number_as_typed(out, fields[1]);
+            out += ',';
+            append_number_as_typed(out, fields[2]);
+        }
         out += "\r\n";
+        line = end == text_end ? end : end + 1;
+        row = record.row + 1;
         if (out.size() >= piece) {
             if (!sink(out))
                 return false;
