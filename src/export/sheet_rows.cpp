@@ -23,20 +23,16 @@ void end_echo(echo_out &echo)
 // Exactly two commas make the three fields of a header or record line.
 bool record_fields(QStringView line, QStringView (&fields)[3])
 {
-    qsizetype commas[2];
-    int found = 0;
-    for (qsizetype at = 0; at < line.size(); ++at) {
-        if (line[at] != u',')
-            continue;
-        if (found == 2)
-            return false;
-        commas[found++] = at;
-    }
-    if (found < 2)
+    const QChar *const end = line.end();
+    const QChar *const first = std::find(line.begin(), end, u',');
+    if (first == end)
         return false;
-    fields[0] = line.first(commas[0]);
-    fields[1] = line.sliced(commas[0] + 1, commas[1] - commas[0] - 1);
-    fields[2] = line.sliced(commas[1] + 1);
+    const QChar *const second = std::find(first + 1, end, u',');
+    if (second == end || std::find(second + 1, end, u',') != end)
+        return false;
+    fields[0] = QStringView(line.begin(), first);
+    fields[1] = QStringView(first + 1, second);
+    fields[2] = QStringView(second + 1, end);
     return true;
 }
 
@@ -155,9 +151,11 @@ std::variant<sheet_rows, save_failure> rows_from_text(const QString &text, std::
         // beyond those used are never touched.
         rows.records.reserve(static_cast<std::size_t>((whole.size() - title_end) / 6 + 1));
         int row = 1;
-        for (qsizetype at = title_end + 1;; ++row) {
-            const qsizetype end = whole.indexOf(u'\n', at);
-            const QStringView line = whole.sliced(at, (end < 0 ? whole.size() : end) - at);
+        const char16_t *const text_end = whole.utf16() + whole.size();
+        for (const char16_t *at = whole.utf16() + title_end + 1;; ++row) {
+            // Lines are short: a plain search beats the library's, made for long texts.
+            const char16_t *const end = std::find(at, text_end, u'\n');
+            const QStringView line(at, end);
             echo_ascii(*echo, row == 1 ? "" : ", ");
             echo_list_item(*echo, line);
             if (!refused) {
@@ -167,7 +165,7 @@ std::variant<sheet_rows, save_failure> rows_from_text(const QString &text, std::
                 else if (!blank_line(line))
                     ++rows.lines_without_row;
             }
-            if (end < 0)
+            if (end == text_end)
                 break;
             at = end + 1;
         }
