@@ -8,6 +8,8 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -30,13 +32,20 @@ void append_field(std::string &out, QStringView text)
     out += '"';
 }
 
-// How many code units at `at` are printable ASCII other than the blank.
-std::size_t printable_run(const char16_t *at, const char16_t *end)
+// Where the run of printable ASCII other than the blank from `at` ends.
+const char16_t *printable_end(const char16_t *at, const char16_t *end)
 {
-    const char16_t *const from = at;
+    constexpr uint64_t lanes = 0x0001000100010001u;
+    for (uint64_t four; end - at >= 4; at += 4) {
+        std::memcpy(&four, at, sizeof four);
+        if ((four & 0xFF80 * lanes) != 0                              // from 0x80
+            || ((four + 0x5F * lanes) & 0x80 * lanes) != 0x80 * lanes // below 0x21
+            || ((four + lanes) & 0x80 * lanes) != 0)                  // 0x7F
+            break;
+    }
     while (at < end && *at > u' ' && *at < 0x7F)
         ++at;
-    return static_cast<std::size_t>(at - from);
+    return at;
 }
 
 void append_narrowed(std::string &out, const char16_t *at, const char16_t *end)
@@ -68,15 +77,15 @@ bool write(const sheet_rows &rows, const byte_sink &sink, QString &)
     for (const record_row &record : rows.records) {
         for (; row < record.row; ++row)
             line = std::find(line, text_end, u'\n') + 1;
-        const char16_t *end = line + printable_run(line, text_end);
-        const char16_t *const printable_end = end;
+        const char16_t *end = printable_end(line, text_end);
+        const char16_t *const printable = end;
         // The carriage return of a CR LF line end is white space at the end
         // of the last field, which the field as typed leaves out.
         if (end < text_end && *end == u'\r')
             ++end;
         if (end == text_end || *end == u'\n') {
             // Fields of printable ASCII alone are their own numbers as typed.
-            append_narrowed(out, line, printable_end);
+            append_narrowed(out, line, printable);
         } else {
             end = std::find(end, text_end, u'\n');
             QStringView fields[3];

@@ -93,15 +93,20 @@ struct plain_number {
 
 constexpr uint64_t exact_limit = uint64_t{1} << 53;
 
-bool plain_digits(const char16_t *&at, const char16_t *end, plain_number &n, std::size_t &count, bool after_point)
+// Moves `at` past a run of ASCII digits, taken into `digits`; false once
+// they are more than a double holds exactly. Worked in locals: through the
+// references, every digit went to memory and back.
+bool plain_digits(const char16_t *&at, const char16_t *end, uint64_t &digits)
 {
-    for (; at < end && *at >= u'0' && *at <= u'9'; ++at, ++count) {
-        if (n.digits > (exact_limit - 9) / 10)
+    const char16_t *p = at;
+    uint64_t taken = digits;
+    for (; p < end && static_cast<char16_t>(*p - u'0') < 10; ++p) {
+        if (taken > (exact_limit - 9) / 10)
             return false;
-        n.digits = n.digits * 10 + (*at - u'0');
-        if (after_point)
-            ++n.point_shift;
+        taken = taken * 10 + (*p - u'0');
     }
+    at = p;
+    digits = taken;
     return true;
 }
 
@@ -111,14 +116,17 @@ std::optional<plain_number> plain_form(QStringView field)
     const char16_t *at = field.utf16(), *const end = at + field.size();
     if (at < end && (*at == u'+' || *at == u'-'))
         n.negative = *at++ == u'-';
-    std::size_t count = 0;
-    if (!plain_digits(at, end, n, count, false))
+    const char16_t *const integer = at;
+    if (!plain_digits(at, end, n.digits))
         return std::nullopt;
+    std::size_t count = static_cast<std::size_t>(at - integer);
     if (at < end && *at == u'.') {
         n.has_point_or_exponent = true;
-        ++at;
-        if (!plain_digits(at, end, n, count, true))
+        const char16_t *const fraction = ++at;
+        if (!plain_digits(at, end, n.digits))
             return std::nullopt;
+        n.point_shift = static_cast<int>(at - fraction);
+        count += static_cast<std::size_t>(at - fraction);
     }
     if (count == 0)
         return std::nullopt;
@@ -140,12 +148,14 @@ std::optional<plain_number> plain_form(QStringView field)
     return n;
 }
 
-std::optional<double> plain_value(const plain_number &n)
+bool exact_in_one_step(const plain_number &n) { return n.point_shift >= -22 && n.point_shift <= 22; }
+
+// A plain double, not an optional: the optional's copies through memory cost
+// more than the division.
+double plain_value(const plain_number &n)
 {
     static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    if (n.point_shift < -22 || n.point_shift > 22)
-        return std::nullopt;
     const double digits = static_cast<double>(n.digits);
     const double value = n.point_shift >= 0 ? digits / powers[n.point_shift] : digits * powers[-n.point_shift];
     return n.negative ? -value : value;
@@ -174,9 +184,8 @@ std::optional<double> read_whole_number(QStringView field)
 
 std::optional<double> read_decimal(QStringView field)
 {
-    if (const auto plain = plain_form(field))
-        if (const auto value = plain_value(*plain))
-            return value;
+    if (const auto plain = plain_form(field); plain && exact_in_one_step(*plain))
+        return plain_value(*plain);
     std::string s;
     if (!ascii_form(field, s) || s.empty())
         return std::nullopt;
