@@ -163,32 +163,36 @@ double plain_value(const plain_number &n)
 
 } // namespace
 
-std::optional<double> read_whole_number(QStringView field)
+bool whole_number_of(QStringView field, double &value)
 {
     if (const auto plain = plain_form(field); plain && !plain->has_point_or_exponent) {
-        const double value = static_cast<double>(plain->digits);
-        return plain->negative && value != 0 ? -value : value; // a record number -0 is the number 0
+        const double digits = static_cast<double>(plain->digits);
+        value = plain->negative && digits != 0 ? -digits : digits; // a record number -0 is the number 0
+        return true;
     }
     std::string s;
     if (!ascii_form(field, s) || s.empty())
-        return std::nullopt;
+        return false;
     std::size_t at = s[0] == '+' || s[0] == '-' ? 1 : 0;
     if (skip_digits(s, at) == 0 || at != s.size())
-        return std::nullopt;
-    double value;
-    const auto [end, ec] = std::from_chars(number_start(s), s.data() + s.size(), value, std::chars_format::fixed);
+        return false;
+    double read;
+    const auto [end, ec] = std::from_chars(number_start(s), s.data() + s.size(), read, std::chars_format::fixed);
     if (ec != std::errc{})
-        return std::nullopt; // too large for a double
-    return value == 0 ? 0.0 : value; // a record number -0 is the number 0
+        return false; // too large for a double
+    value = read == 0 ? 0.0 : read; // a record number -0 is the number 0
+    return true;
 }
 
-std::optional<double> read_decimal(QStringView field)
+bool decimal_of(QStringView field, double &value)
 {
-    if (const auto plain = plain_form(field); plain && exact_in_one_step(*plain))
-        return plain_value(*plain);
+    if (const auto plain = plain_form(field); plain && exact_in_one_step(*plain)) {
+        value = plain_value(*plain);
+        return true;
+    }
     std::string s;
     if (!ascii_form(field, s) || s.empty())
-        return std::nullopt;
+        return false;
     std::size_t at = s[0] == '+' || s[0] == '-' ? 1 : 0;
     std::size_t digits = skip_digits(s, at);
     if (at < s.size() && s[at] == '.') {
@@ -196,25 +200,28 @@ std::optional<double> read_decimal(QStringView field)
         digits += skip_digits(s, at);
     }
     if (digits == 0)
-        return std::nullopt;
+        return false;
     if (at < s.size() && (s[at] == 'e' || s[at] == 'E')) {
         ++at;
         if (at < s.size() && (s[at] == '+' || s[at] == '-'))
             ++at;
         if (skip_digits(s, at) == 0)
-            return std::nullopt;
+            return false;
     }
     if (at != s.size())
-        return std::nullopt;
-    double value;
-    const auto [end, ec] = std::from_chars(number_start(s), s.data() + s.size(), value);
-    if (ec == std::errc{})
-        return value;
+        return false;
+    double read;
+    const auto [end, ec] = std::from_chars(number_start(s), s.data() + s.size(), read);
+    if (ec == std::errc{}) {
+        value = read;
+        return true;
+    }
     // Out of range: too small for any double rounds to zero, too large is
     // no measurement.
-    if (magnitude(s) < 0)
-        return s[0] == '-' ? -0.0 : 0.0;
-    return std::nullopt;
+    if (magnitude(s) >= 0)
+        return false;
+    value = s[0] == '-' ? -0.0 : 0.0;
+    return true;
 }
 
 void append_number_as_typed(std::string &out, QStringView field)
