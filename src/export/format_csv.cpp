@@ -2,14 +2,13 @@
 // a comma, a quote or a line break, quotes doubled), in UTF-8 with a
 // byte-order mark: without it, Excel reads the file in the system's ANSI
 // code page and a Chinese title comes out garbled.
+#include "export/ascii_lanes.h"
 #include "export/number_fields.h"
 #include "export/sheet_format.h"
 
 #include <QByteArray>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -35,12 +34,9 @@ void append_field(std::string &out, QStringView text)
 // Where the run of printable ASCII other than the blank from `at` ends.
 const char16_t *printable_end(const char16_t *at, const char16_t *end)
 {
-    constexpr uint64_t lanes = 0x0001000100010001u;
-    for (uint64_t four; end - at >= 4; at += 4) {
-        std::memcpy(&four, at, sizeof four);
-        if ((four & 0xFF80 * lanes) != 0                              // from 0x80
-            || ((four + 0x5F * lanes) & 0x80 * lanes) != 0x80 * lanes // below 0x21
-            || ((four + lanes) & 0x80 * lanes) != 0)                  // 0x7F
+    for (; end - at >= 8; at += 8) {
+        const eight_units units = load_eight(at);
+        if (any_lane((units <= u' ') | (units >= 0x7F)))
             break;
     }
     while (at < end && *at > u' ' && *at < 0x7F)

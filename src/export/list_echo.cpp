@@ -1,9 +1,9 @@
 #include "export/list_echo.h"
 
+#include "export/ascii_lanes.h"
+
 #include <QChar>
 
-#include <cstdint>
-#include <cstring>
 #include <ostream>
 
 namespace {
@@ -52,18 +52,14 @@ void put_utf8(echo_out &echo, const char16_t *at, const char16_t *end)
     make_room(echo, run_bytes);
     char *out = echo.bytes + echo.used;
     while (at < end) {
-        // Records are ASCII: four code units at a time while they are.
-        while (end - at >= 4) {
-            uint64_t four;
-            std::memcpy(&four, at, sizeof four);
-            if (four & 0xFF80FF80FF80FF80u)
+        // Records are ASCII: eight code units at a time while they are.
+        while (end - at >= 8) {
+            const eight_units units = load_eight(at);
+            if (any_lane(units > 0x7F))
                 break;
-            out[0] = static_cast<char>(at[0]);
-            out[1] = static_cast<char>(at[1]);
-            out[2] = static_cast<char>(at[2]);
-            out[3] = static_cast<char>(at[3]);
-            out += 4;
-            at += 4;
+            store_narrowed(out, units);
+            out += 8;
+            at += 8;
         }
         if (at == end)
             break;
@@ -73,18 +69,6 @@ void put_utf8(echo_out &echo, const char16_t *at, const char16_t *end)
             out = put_non_ascii(out, at, end);
     }
     echo.used = static_cast<std::size_t>(out - echo.bytes);
-}
-
-// Four UTF-16 code units, each printable ASCII other than the backslash and
-// the quote, which a list item shows as they are.
-bool unescaped_four(uint64_t four)
-{
-    constexpr uint64_t lanes = 0x0001000100010001u;
-    const auto has_zero_lane = [](uint64_t v) { return ((v - lanes) & ~v & 0x8000 * lanes) != 0; };
-    return (four & 0xFF80 * lanes) == 0                         // below 0x80
-           && ((four + 0x60 * lanes) & 0x80 * lanes) == 0x80 * lanes // from 0x20
-           && ((four + lanes) & 0x80 * lanes) == 0                 // not 0x7F
-           && !has_zero_lane(four ^ '\\' * lanes) && !has_zero_lane(four ^ '\'' * lanes);
 }
 
 // Where a run of at most `run` code units from `at` ends, never inside a
@@ -136,18 +120,14 @@ void echo_list_item(echo_out &echo, QStringView item)
         make_room(echo, run_escaped_bytes);
         char *out = echo.bytes + echo.used;
         while (at < stop) {
-            // Four at a time while they need neither escape nor UTF-8.
-            while (stop - at >= 4) {
-                uint64_t four;
-                std::memcpy(&four, at, sizeof four);
-                if (!unescaped_four(four))
+            // Eight at a time while they need neither escape nor UTF-8.
+            while (stop - at >= 8) {
+                const eight_units units = load_eight(at);
+                if (any_lane((units < 0x20) | (units > 0x7E) | (units == u'\\') | (units == u'\'')))
                     break;
-                out[0] = static_cast<char>(at[0]);
-                out[1] = static_cast<char>(at[1]);
-                out[2] = static_cast<char>(at[2]);
-                out[3] = static_cast<char>(at[3]);
-                out += 4;
-                at += 4;
+                store_narrowed(out, units);
+                out += 8;
+                at += 8;
             }
             if (at == stop)
                 break;

@@ -1,0 +1,32 @@
+#pragma once
+// Eight UTF-16 code units at a time, for the long runs of ASCII that records
+// are: the vector types that GCC and Clang share, which every target has
+// (as two halves where it lacks the registers).
+#include <cstdint>
+#include <cstring>
+
+using eight_units = uint16_t __attribute__((vector_size(16)));
+
+inline eight_units load_eight(const char16_t *at)
+{
+    eight_units units;
+    std::memcpy(&units, at, sizeof units);
+    return units;
+}
+
+// Whether any lane of a comparison's result holds.
+template <typename Mask> bool any_lane(Mask mask)
+{
+    static_assert(sizeof mask == 16);
+    uint64_t halves[2];
+    std::memcpy(halves, &mask, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// The eight units, each below 0x100, as eight bytes at `out`.
+inline void store_narrowed(char *out, eight_units units)
+{
+    using eight_bytes = uint8_t __attribute__((vector_size(8)));
+    const eight_bytes bytes = __builtin_convertvector(units, eight_bytes);
+    std::memcpy(out, &bytes, sizeof bytes);
+}
