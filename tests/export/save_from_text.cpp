@@ -10,11 +10,8 @@
 #include "app/standard_streams.h"
 #include "export/save_workbook.h"
 
-#include "xls/big_block_allocator.h"
-
 #include <QCoreApplication>
 #include <QFile>
-#include <QStringDecoder>
 
 #include <iostream>
 
@@ -34,22 +31,11 @@ int main(int argc, char **argv)
         std::cerr << in.errorString().toStdString() << '\n';
         return 2;
     }
-    // Mapped rather than read: the file is turned into text without a copy of
-    // its own, in memory asked for as huge pages. The program's text has long
-    // been in memory when Save starts; a fresh heap block for it here took a
-    // page fault per 4 KB, a twentieth of a large Save's time.
+    // Mapped rather than read: the file is turned into text without a copy of its own.
     const auto size = in.size();
     const uchar *bytes = size > 0 ? in.map(0, size) : nullptr;
-    const QByteArrayView utf8(bytes, bytes ? size : 0);
-    // As QString::fromUtf8 reads: a byte-order mark dropped, a sequence cut
-    // off at the end replaced.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    big_block_allocator<QChar> memory;
-    const auto room = static_cast<std::size_t>(decoder.requiredSpace(utf8.size()) + 1);
-    QChar *const units = memory.allocate(room);
-    const save_outcome outcome = save_text_as_workbook(
-        QString::fromRawData(units, decoder.appendToBuffer(units, utf8) - units), arguments[2], std::cout);
-    memory.deallocate(units, room);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(bytes), bytes ? size : 0);
+    const save_outcome outcome = save_text_as_workbook(text, arguments[2], std::cout);
     if (!outcome.written)
         std::cerr << outcome.failure.english.toStdString() << '\n';
     return outcome.written ? 0 : 1;
