@@ -14,6 +14,14 @@ inline eight_units load_eight(const char16_t *at)
     return units;
 }
 
+// `count` units, fewer than eight, and `pad` in the lanes after them.
+inline eight_units load_padded(const char16_t *at, std::size_t count, char16_t pad)
+{
+    eight_units units = {pad, pad, pad, pad, pad, pad, pad, pad};
+    std::memcpy(&units, at, count * sizeof *at);
+    return units;
+}
+
 // Whether any lane of a comparison's result holds.
 template <typename Mask> bool any_lane(Mask mask)
 {

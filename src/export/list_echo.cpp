@@ -4,6 +4,8 @@
 
 #include <QChar>
 
+#include <algorithm>
+
 #include <ostream>
 
 namespace {
@@ -120,14 +122,17 @@ void echo_list_item(echo_out &echo, QStringView item)
         make_room(echo, run_escaped_bytes);
         char *out = echo.bytes + echo.used;
         while (at < stop) {
-            // Eight at a time while they need neither escape nor UTF-8.
-            while (stop - at >= 8) {
-                const eight_units units = load_eight(at);
+            // Eight at a time while they need neither escape nor UTF-8, the
+            // last few of a line too, padded with blanks: the room made takes
+            // eight more bytes than they become.
+            while (at < stop) {
+                const auto count = static_cast<std::size_t>(std::min<std::ptrdiff_t>(stop - at, 8));
+                const eight_units units = count == 8 ? load_eight(at) : load_padded(at, count, u' ');
                 if (any_lane((units < 0x20) | (units > 0x7E) | (units == u'\\') | (units == u'\'')))
                     break;
                 store_narrowed(out, units);
-                out += 8;
-                at += 8;
+                out += count;
+                at += count;
             }
             if (at == stop)
                 break;
