@@ -2,6 +2,7 @@
 // Eight UTF-16 code units at a time, for the long runs of ASCII that records
 // are: the vector types that GCC and Clang share, which every target has
 // (as two halves where it lacks the registers).
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -29,6 +30,21 @@ template <typename Mask> bool any_lane(Mask mask)
     uint64_t halves[2];
     std::memcpy(halves, &mask, sizeof halves);
     return (halves[0] | halves[1]) != 0;
+}
+
+// How many lanes come before the first in which a comparison holds; eight
+// when it holds in none. Lane 0 is the low end of the first half on the
+// little-endian processors that the program is built for.
+template <typename Mask> int first_lane(Mask mask)
+{
+    static_assert(sizeof mask == 16 && std::endian::native == std::endian::little);
+    uint64_t halves[2];
+    std::memcpy(halves, &mask, sizeof halves);
+    if (halves[0])
+        return std::countr_zero(halves[0]) / 16;
+    if (halves[1])
+        return 4 + std::countr_zero(halves[1]) / 16;
+    return 8;
 }
 
 // The eight units, each below 0x100, as eight bytes at `out`.

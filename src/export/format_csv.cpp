@@ -36,21 +36,24 @@ const char16_t *printable_end(const char16_t *at, const char16_t *end)
 {
     for (; end - at >= 8; at += 8) {
         const eight_units units = load_eight(at);
-        if (any_lane((units <= u' ') | (units >= 0x7F)))
-            break;
+        const int printable = first_lane((units <= u' ') | (units >= 0x7F));
+        if (printable < 8)
+            return at + printable;
     }
     while (at < end && *at > u' ' && *at < 0x7F)
         ++at;
     return at;
 }
 
+// Appends ASCII code units as bytes, eight at a time, the last few padded.
 void append_narrowed(std::string &out, const char16_t *at, const char16_t *end)
 {
     const std::size_t start = out.size();
-    out.resize(start + static_cast<std::size_t>(end - at));
-    char *to = out.data() + start;
-    while (at < end)
-        *to++ = static_cast<char>(*at++);
+    const auto count = static_cast<std::size_t>(end - at);
+    out.resize(start + (count + 7) / 8 * 8);
+    for (char *to = out.data() + start; at < end; at += 8, to += 8)
+        store_narrowed(to, end - at >= 8 ? load_eight(at) : load_padded(at, static_cast<std::size_t>(end - at), u' '));
+    out.resize(start + count);
 }
 
 bool write(const sheet_rows &rows, const byte_sink &sink, QString &)
