@@ -91,23 +91,18 @@ struct plain_number {
     bool has_point_or_exponent = false;
 };
 
-constexpr uint64_t exact_limit = uint64_t{1} << 53;
+constexpr std::size_t most_plain_digits = 15;
 
-// Moves `at` past a run of ASCII digits, taken into `digits`; false once
-// they are more than a double holds exactly. Worked in locals: through the
-// references, every digit went to memory and back.
-bool plain_digits(const char16_t *&at, const char16_t *end, uint64_t &digits)
+// Moves `at` past a run of ASCII digits, taken into `digits`. Worked in
+// locals: through the references, every digit went to memory and back.
+void plain_digits(const char16_t *&at, const char16_t *end, uint64_t &digits)
 {
     const char16_t *p = at;
     uint64_t taken = digits;
-    for (; p < end && static_cast<char16_t>(*p - u'0') < 10; ++p) {
-        if (taken > (exact_limit - 9) / 10)
-            return false;
+    for (; p < end && static_cast<char16_t>(*p - u'0') < 10; ++p)
         taken = taken * 10 + (*p - u'0');
-    }
     at = p;
     digits = taken;
-    return true;
 }
 
 std::optional<plain_number> plain_form(QStringView field)
@@ -117,18 +112,19 @@ std::optional<plain_number> plain_form(QStringView field)
     if (at < end && (*at == u'+' || *at == u'-'))
         n.negative = *at++ == u'-';
     const char16_t *const integer = at;
-    if (!plain_digits(at, end, n.digits))
-        return std::nullopt;
+    plain_digits(at, end, n.digits);
     std::size_t count = static_cast<std::size_t>(at - integer);
     if (at < end && *at == u'.') {
         n.has_point_or_exponent = true;
         const char16_t *const fraction = ++at;
-        if (!plain_digits(at, end, n.digits))
-            return std::nullopt;
+        plain_digits(at, end, n.digits);
         n.point_shift = static_cast<int>(at - fraction);
         count += static_cast<std::size_t>(at - fraction);
     }
-    if (count == 0)
+    // Up to 15 digits, leading zeros counted, stay below 2^53 whatever they
+    // are, and no check per digit is needed; more, whose integer may have
+    // wrapped around, go the general way.
+    if (count == 0 || count > most_plain_digits)
         return std::nullopt;
     if (at < end && (*at == u'e' || *at == u'E')) {
         n.has_point_or_exponent = true;
