@@ -2,11 +2,13 @@
 // a comma, a quote or a line break, quotes doubled), in UTF-8 with a
 // byte-order mark: without it, Excel reads the file in the system's ANSI
 // code page and a Chinese title comes out garbled.
+#include "export/ascii_lanes.h"
 #include "export/number_fields.h"
 #include "export/sheet_format.h"
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -29,6 +31,31 @@ void append_field(std::string &out, QStringView text)
     out += '"';
 }
 
+// Where the run of printable ASCII other than the blank from `at` ends.
+const char16_t *printable_end(const char16_t *at, const char16_t *end)
+{
+    for (; end - at >= 8; at += 8) {
+        const eight_units units = load_eight(at);
+        const int printable = first_lane((units <= u' ') | (units >= 0x7F));
+        if (printable < 8)
+            return at + printable;
+    }
+    while (at < end && *at > u' ' && *at < 0x7F)
+        ++at;
+    return at;
+}
+
+// Appends ASCII code units as bytes, eight at a time, the last few padded.
+void append_narrowed(std::string &out, const char16_t *at, const char16_t *end)
+{
+    const std::size_t start = out.size();
+    const auto count = static_cast<std::size_t>(end - at);
+    out.resize(start + (count + 7) / 8 * 8);
+    for (char *to = out.data() + start; at < end; at += 8, to += 8)
+        store_narrowed(to, end - at >= 8 ? load_eight(at) : load_padded(at, static_cast<std::size_t>(end - at), u' '));
+    out.resize(start + count);
+}
+
 bool write(const sheet_rows &rows, const byte_sink &sink, QString &)
 {
     std::string out = "\xEF\xBB\xBF";
@@ -43,20 +70,34 @@ bool write(const sheet_rows &rows, const byte_sink &sink, QString &)
     // accepted them, so none needs quotes.
     // The records' lines are found again in the text, which the rows only
     // number: the rows stay small for the formats that need just the values.
-    qsizetype line_start = 0;
-    int line = 0;
+    const char16_t *const text_end = rows.text.utf16() + rows.text.size();
+    const char16_t *line = rows.text.utf16();
+    int row = 0;
     for (const record_row &record : rows.records) {
-        for (; line < record.row; ++line)
-            line_start = rows.text.indexOf(u'\n', line_start) + 1;
-        const qsizetype line_end = rows.text.indexOf(u'\n', line_start);
-        QStringView fields[record_columns];
-        record_fields(rows.text.sliced(line_start, (line_end < 0 ? rows.text.size() : line_end) - line_start), fields);
-        for (std::size_t column = 0; column < record_columns; ++column) {
-            if (column)
-                out += ',';
-            append_number_as_typed(out, fields[column]);
+        for (; row < record.row; ++row)
+            line = std::find(line, text_end, u'\n') + 1;
+        const char16_t *end = printable_end(line, text_end);
+        const char16_t *const printable = end;
+        // The carriage return of a CR LF line end is white space at the end
+        // of the last field, which the field as typed leaves out.
+        if (end < text_end && *end == u'\r')
+            ++end;
+        if (end == text_end || *end == u'\n') {
+            // Fields of printable ASCII alone are their own numbers as typed.
+            append_narrowed(out, line, printable);
+        } else {
+            end = std::find(end, text_end, u'\n');
+            QStringView fields[record_columns];
+            record_fields(QStringView(line, end), fields);
+            for (std::size_t column = 0; column < record_columns; ++column) {
+                if (column)
+                    out += ',';
+                append_number_as_typed(out, fields[column]);
+            }
         }
         out += "\r\n";
+        line = end == text_end ? end : end + 1;
+        row = record.row + 1;
         if (out.size() >= piece) {
             if (!sink(out))
                 return false;

@@ -1,9 +1,11 @@
 #include "export/list_echo.h"
 
+#include "export/ascii_lanes.h"
+
 #include <QChar>
 
-#include <cstdint>
-#include <cstring>
+#include <algorithm>
+
 #include <ostream>
 
 namespace {
@@ -11,6 +13,8 @@ namespace {
 // UTF-16 code units converted at a time: the most bytes they can take.
 constexpr std::size_t run = 4096;
 constexpr std::size_t run_bytes = 3 * run;
+// ... and inside a list item's quotes, where an escape such as \x1f takes four.
+constexpr std::size_t run_escaped_bytes = 4 * run;
 
 void make_room(echo_out &echo, std::size_t bytes)
 {
@@ -20,58 +24,70 @@ void make_room(echo_out &echo, std::size_t bytes)
     echo.used = 0;
 }
 
-// UTF-8 of at most `run` code units, as QString::toUtf8 makes it: a
-// surrogate without its partner becomes '?'.
+// The UTF-8 of the character at `at`, not ASCII, as QString::toUtf8 makes
+// it: a surrogate without its partner becomes '?'.
+char *put_non_ascii(char *out, const char16_t *&at, const char16_t *end)
+{
+    const char32_t c = *at++;
+    if (c < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (!QChar::isSurrogate(c)) {
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (QChar::isHighSurrogate(c) && at < end && QChar::isLowSurrogate(*at)) {
+        const char32_t u = QChar::surrogateToUcs4(static_cast<char16_t>(c), *at++);
+        *out++ = static_cast<char>(0xF0 | (u >> 18));
+        *out++ = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        *out++ = '?';
+    }
+    return out;
+}
+
+// UTF-8 of at most `run` code units.
 void put_utf8(echo_out &echo, const char16_t *at, const char16_t *end)
 {
     make_room(echo, run_bytes);
     char *out = echo.bytes + echo.used;
     while (at < end) {
-        // Records are ASCII: four code units at a time while they are.
-        while (end - at >= 4) {
-            uint64_t four;
-            std::memcpy(&four, at, sizeof four);
-            if (four & 0xFF80FF80FF80FF80u)
+        // Records are ASCII: eight code units at a time while they are.
+        while (end - at >= 8) {
+            const eight_units units = load_eight(at);
+            if (any_lane(units > 0x7F))
                 break;
-            out[0] = static_cast<char>(at[0]);
-            out[1] = static_cast<char>(at[1]);
-            out[2] = static_cast<char>(at[2]);
-            out[3] = static_cast<char>(at[3]);
-            out += 4;
-            at += 4;
+            store_narrowed(out, units);
+            out += 8;
+            at += 8;
         }
         if (at == end)
             break;
-        const char32_t c = *at++;
-        if (c < 0x80) {
-            *out++ = static_cast<char>(c);
-        } else if (c < 0x800) {
-            *out++ = static_cast<char>(0xC0 | (c >> 6));
-            *out++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (!QChar::isSurrogate(c)) {
-            *out++ = static_cast<char>(0xE0 | (c >> 12));
-            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *out++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (QChar::isHighSurrogate(c) && at < end && QChar::isLowSurrogate(*at)) {
-            const char32_t u = QChar::surrogateToUcs4(static_cast<char16_t>(c), *at++);
-            *out++ = static_cast<char>(0xF0 | (u >> 18));
-            *out++ = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-            *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            *out++ = static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            *out++ = '?';
-        }
+        if (*at < 0x80)
+            *out++ = static_cast<char>(*at++);
+        else
+            out = put_non_ascii(out, at, end);
     }
     echo.used = static_cast<std::size_t>(out - echo.bytes);
+}
+
+// Where a run of at most `run` code units from `at` ends, never inside a
+// surrogate pair.
+const char16_t *run_end(const char16_t *at, const char16_t *end)
+{
+    const char16_t *stop = end - at > static_cast<std::ptrdiff_t>(run) ? at + run : end;
+    if (stop < end && QChar::isHighSurrogate(stop[-1]))
+        --stop;
+    return stop;
 }
 
 // Any length, a run at a time; a surrogate pair is never cut.
 void put_text(echo_out &echo, const char16_t *at, const char16_t *end)
 {
     while (at < end) {
-        const char16_t *stop = end - at > static_cast<std::ptrdiff_t>(run) ? at + run : end;
-        if (stop < end && QChar::isHighSurrogate(stop[-1]))
-            --stop;
+        const char16_t *const stop = run_end(at, end);
         put_utf8(echo, at, stop);
         at = stop;
     }
@@ -97,30 +113,54 @@ void echo_list_item(echo_out &echo, QStringView item)
 {
     static const char hex[] = "0123456789abcdef";
     put_byte(echo, '\'');
-    const char16_t *plain = item.utf16(); // start of the run of characters copied as they are
-    const char16_t *const end = plain + item.size();
-    for (const char16_t *at = plain; at < end; ++at) {
-        const char16_t c = *at;
-        if (c >= 0x20 && c != '\\' && c != '\'' && c != 0x7F)
-            continue;
-        put_text(echo, plain, at);
-        plain = at + 1;
-        make_room(echo, 4);
+    // Escaped or not, each character goes straight into the buffer, in one
+    // pass: an item is mostly a record's line of printable ASCII.
+    const char16_t *at = item.utf16();
+    const char16_t *const end = at + item.size();
+    while (at < end) {
+        const char16_t *const stop = run_end(at, end);
+        make_room(echo, run_escaped_bytes);
         char *out = echo.bytes + echo.used;
-        *out++ = '\\';
-        switch (c) {
-        case '\r': *out++ = 'r'; break;
-        case '\t': *out++ = 't'; break;
-        case '\\': *out++ = '\\'; break;
-        case '\'': *out++ = '\''; break;
-        default:
-            *out++ = 'x';
-            *out++ = hex[c >> 4];
-            *out++ = hex[c & 0xF];
+        while (at < stop) {
+            // Eight at a time while they need neither escape nor UTF-8, the
+            // last few of a line too, padded with blanks: the room made takes
+            // eight more bytes than they become.
+            while (at < stop) {
+                const auto count = static_cast<std::size_t>(std::min<std::ptrdiff_t>(stop - at, 8));
+                const eight_units units = count == 8 ? load_eight(at) : load_padded(at, count, u' ');
+                if (any_lane((units < 0x20) | (units > 0x7E) | (units == u'\\') | (units == u'\'')))
+                    break;
+                store_narrowed(out, units);
+                out += count;
+                at += count;
+            }
+            if (at == stop)
+                break;
+            const char16_t c = *at;
+            if (c >= 0x20 && c < 0x7F && c != '\\' && c != '\'') {
+                *out++ = static_cast<char>(c);
+                ++at;
+                continue;
+            }
+            if (c >= 0x80) {
+                out = put_non_ascii(out, at, stop);
+                continue;
+            }
+            ++at;
+            *out++ = '\\';
+            switch (c) {
+            case '\r': *out++ = 'r'; break;
+            case '\t': *out++ = 't'; break;
+            case '\\': *out++ = '\\'; break;
+            case '\'': *out++ = '\''; break;
+            default:
+                *out++ = 'x';
+                *out++ = hex[c >> 4];
+                *out++ = hex[c & 0xF];
+            }
         }
         echo.used = static_cast<std::size_t>(out - echo.bytes);
     }
-    put_text(echo, plain, end);
     put_byte(echo, '\'');
 }
 

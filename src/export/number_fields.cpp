@@ -91,18 +91,18 @@ struct plain_number {
     bool has_point_or_exponent = false;
 };
 
-constexpr uint64_t exact_limit = uint64_t{1} << 53;
+constexpr std::size_t most_plain_digits = 15;
 
-bool plain_digits(const char16_t *&at, const char16_t *end, plain_number &n, std::size_t &count, bool after_point)
+// Moves `at` past a run of ASCII digits, taken into `digits`. Worked in
+// locals: through the references, every digit went to memory and back.
+void plain_digits(const char16_t *&at, const char16_t *end, uint64_t &digits)
 {
-    for (; at < end && *at >= u'0' && *at <= u'9'; ++at, ++count) {
-        if (n.digits > (exact_limit - 9) / 10)
-            return false;
-        n.digits = n.digits * 10 + (*at - u'0');
-        if (after_point)
-            ++n.point_shift;
-    }
-    return true;
+    const char16_t *p = at;
+    uint64_t taken = digits;
+    for (; p < end && static_cast<char16_t>(*p - u'0') < 10; ++p)
+        taken = taken * 10 + (*p - u'0');
+    at = p;
+    digits = taken;
 }
 
 std::optional<plain_number> plain_form(QStringView field)
@@ -111,16 +111,20 @@ std::optional<plain_number> plain_form(QStringView field)
     const char16_t *at = field.utf16(), *const end = at + field.size();
     if (at < end && (*at == u'+' || *at == u'-'))
         n.negative = *at++ == u'-';
-    std::size_t count = 0;
-    if (!plain_digits(at, end, n, count, false))
-        return std::nullopt;
+    const char16_t *const integer = at;
+    plain_digits(at, end, n.digits);
+    std::size_t count = static_cast<std::size_t>(at - integer);
     if (at < end && *at == u'.') {
         n.has_point_or_exponent = true;
-        ++at;
-        if (!plain_digits(at, end, n, count, true))
-            return std::nullopt;
+        const char16_t *const fraction = ++at;
+        plain_digits(at, end, n.digits);
+        n.point_shift = static_cast<int>(at - fraction);
+        count += static_cast<std::size_t>(at - fraction);
     }
-    if (count == 0)
+    // Up to 15 digits, leading zeros counted, stay below 2^53 whatever they
+    // are, and no check per digit is needed; more, whose integer may have
+    // wrapped around, go the general way.
+    if (count == 0 || count > most_plain_digits)
         return std::nullopt;
     if (at < end && (*at == u'e' || *at == u'E')) {
         n.has_point_or_exponent = true;
@@ -140,12 +144,14 @@ std::optional<plain_number> plain_form(QStringView field)
     return n;
 }
 
-std::optional<double> plain_value(const plain_number &n)
+bool exact_in_one_step(const plain_number &n) { return n.point_shift >= -22 && n.point_shift <= 22; }
+
+// A plain double, not an optional: the optional's copies through memory cost
+// more than the division.
+double plain_value(const plain_number &n)
 {
     static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    if (n.point_shift < -22 || n.point_shift > 22)
-        return std::nullopt;
     const double digits = static_cast<double>(n.digits);
     const double value = n.point_shift >= 0 ? digits / powers[n.point_shift] : digits * powers[-n.point_shift];
     return n.negative ? -value : value;
@@ -153,33 +159,36 @@ std::optional<double> plain_value(const plain_number &n)
 
 } // namespace
 
-std::optional<double> read_whole_number(QStringView field)
+bool whole_number_of(QStringView field, double &value)
 {
     if (const auto plain = plain_form(field); plain && !plain->has_point_or_exponent) {
-        const double value = static_cast<double>(plain->digits);
-        return plain->negative && value != 0 ? -value : value; // a record number -0 is the number 0
+        const double digits = static_cast<double>(plain->digits);
+        value = plain->negative && digits != 0 ? -digits : digits; // a record number -0 is the number 0
+        return true;
     }
     std::string s;
     if (!ascii_form(field, s) || s.empty())
-        return std::nullopt;
+        return false;
     std::size_t at = s[0] == '+' || s[0] == '-' ? 1 : 0;
     if (skip_digits(s, at) == 0 || at != s.size())
-        return std::nullopt;
-    double value;
-    const auto [end, ec] = std::from_chars(number_start(s), s.data() + s.size(), value, std::chars_format::fixed);
+        return false;
+    double read;
+    const auto [end, ec] = std::from_chars(number_start(s), s.data() + s.size(), read, std::chars_format::fixed);
     if (ec != std::errc{})
-        return std::nullopt; // too large for a double
-    return value == 0 ? 0.0 : value; // a record number -0 is the number 0
+        return false; // too large for a double
+    value = read == 0 ? 0.0 : read; // a record number -0 is the number 0
+    return true;
 }
 
-std::optional<double> read_decimal(QStringView field)
+bool decimal_of(QStringView field, double &value)
 {
-    if (const auto plain = plain_form(field))
-        if (const auto value = plain_value(*plain))
-            return value;
+    if (const auto plain = plain_form(field); plain && exact_in_one_step(*plain)) {
+        value = plain_value(*plain);
+        return true;
+    }
     std::string s;
     if (!ascii_form(field, s) || s.empty())
-        return std::nullopt;
+        return false;
     std::size_t at = s[0] == '+' || s[0] == '-' ? 1 : 0;
     std::size_t digits = skip_digits(s, at);
     if (at < s.size() && s[at] == '.') {
@@ -187,25 +196,28 @@ std::optional<double> read_decimal(QStringView field)
         digits += skip_digits(s, at);
     }
     if (digits == 0)
-        return std::nullopt;
+        return false;
     if (at < s.size() && (s[at] == 'e' || s[at] == 'E')) {
         ++at;
         if (at < s.size() && (s[at] == '+' || s[at] == '-'))
             ++at;
         if (skip_digits(s, at) == 0)
-            return std::nullopt;
+            return false;
     }
     if (at != s.size())
-        return std::nullopt;
-    double value;
-    const auto [end, ec] = std::from_chars(number_start(s), s.data() + s.size(), value);
-    if (ec == std::errc{})
-        return value;
+        return false;
+    double read;
+    const auto [end, ec] = std::from_chars(number_start(s), s.data() + s.size(), read);
+    if (ec == std::errc{}) {
+        value = read;
+        return true;
+    }
     // Out of range: too small for any double rounds to zero, too large is
     // no measurement.
-    if (magnitude(s) < 0)
-        return s[0] == '-' ? -0.0 : 0.0;
-    return std::nullopt;
+    if (magnitude(s) >= 0)
+        return false;
+    value = s[0] == '-' ? -0.0 : 0.0;
+    return true;
 }
 
 void append_number_as_typed(std::string &out, QStringView field)

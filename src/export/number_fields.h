@@ -10,12 +10,26 @@
 #include <string>
 
 // Record numbers: an optional sign and one or more digits, as many as given.
-std::optional<double> read_whole_number(QStringView field);
+bool whole_number_of(QStringView field, double &value);
 
 // Heights and distances: an optional sign, digits with at most one decimal
 // point and at least one digit in all (5, 5., .5, 5.25), then an optional
 // exponent: e or E, an optional sign, one or more digits.
-std::optional<double> read_decimal(QStringView field);
+bool decimal_of(QStringView field, double &value);
+
+// The same, as optionals. Inline: an optional double returned from a call
+// passes through memory in a way that stalls the processor for longer than
+// a plain number takes to read.
+inline std::optional<double> read_whole_number(QStringView field)
+{
+    double value;
+    return whole_number_of(field, value) ? std::optional<double>(value) : std::nullopt;
+}
+inline std::optional<double> read_decimal(QStringView field)
+{
+    double value;
+    return decimal_of(field, value) ? std::optional<double>(value) : std::nullopt;
+}
 
 // Appends a field that one of the rules read, as typed but in ASCII: without
 // the white space at its ends, digits of other scripts as ASCII digits.

@@ -23,24 +23,18 @@ void end_echo(echo_out &echo)
 // Exactly one comma fewer than the fields make a header or record line.
 bool record_fields(QStringView line, QStringView (&fields)[record_columns])
 {
-    constexpr std::size_t comma_count = record_columns - 1;
-    qsizetype commas[comma_count];
-    std::size_t found = 0;
-    for (qsizetype at = 0; at < line.size(); ++at) {
-        if (line[at] != u',')
-            continue;
-        if (found == comma_count)
+    const QChar *const end = line.end();
+    const QChar *start = line.begin();
+    for (std::size_t column = 0; column + 1 < record_columns; ++column) {
+        const QChar *const comma = std::find(start, end, u',');
+        if (comma == end)
             return false;
-        commas[found++] = at;
+        fields[column] = QStringView(start, comma);
+        start = comma + 1;
     }
-    if (found < comma_count)
+    if (std::find(start, end, u',') != end)
         return false;
-    qsizetype start = 0;
-    for (std::size_t column = 0; column < comma_count; ++column) {
-        fields[column] = line.sliced(start, commas[column] - start);
-        start = commas[column] + 1;
-    }
-    fields[comma_count] = line.sliced(start);
+    fields[record_columns - 1] = QStringView(start, end);
     return true;
 }
 
@@ -159,9 +153,11 @@ std::variant<sheet_rows, save_failure> rows_from_text(const QString &text, std::
         // beyond those used are never touched.
         rows.records.reserve(static_cast<std::size_t>((whole.size() - title_end) / 6 + 1));
         int row = 1;
-        for (qsizetype at = title_end + 1;; ++row) {
-            const qsizetype end = whole.indexOf(u'\n', at);
-            const QStringView line = whole.sliced(at, (end < 0 ? whole.size() : end) - at);
+        const char16_t *const text_end = whole.utf16() + whole.size();
+        for (const char16_t *at = whole.utf16() + title_end + 1;; ++row) {
+            // Lines are short: a plain search beats the library's, made for long texts.
+            const char16_t *const end = std::find(at, text_end, u'\n');
+            const QStringView line(at, end);
             echo_ascii(*echo, row == 1 ? "" : ", ");
             echo_list_item(*echo, line);
             if (!refused) {
@@ -171,7 +167,7 @@ std::variant<sheet_rows, save_failure> rows_from_text(const QString &text, std::
                 else if (!blank_line(line))
                     ++rows.lines_without_row;
             }
-            if (end < 0)
+            if (end == text_end)
                 break;
             at = end + 1;
         }

@@ -1,26 +1,12 @@
 #include "xls/big_blocks.h"
 
-#include <sys/mman.h>
-
-#include <cstdlib>
 #include <new>
 
-// Asked for as transparent huge pages: their first touch then costs one page
-// fault per 2 MB instead of one per 4 KB, and on a virtual machine each fault
-// costs about 16 us, which made up a fifth of a 65,536-row Save.
+// Plain memory, not transparent huge pages: on a machine whose memory a large
+// program had just used, the kernel compacted memory to find each huge page
+// while Save waited, and a CSV Save of 65,535 records took 16 ms at the median
+// instead of 13; the page faults that huge pages save cost less than that.
 
-namespace {
-constexpr std::size_t huge_page = std::size_t{2} << 20;
-}
+void *big_block_allocate(std::size_t bytes) { return ::operator new(bytes); }
 
-void *big_block_allocate(std::size_t bytes)
-{
-    const std::size_t whole = (bytes + huge_page - 1) / huge_page * huge_page;
-    void *block = std::aligned_alloc(huge_page, whole);
-    if (!block)
-        throw std::bad_alloc();
-    madvise(block, whole, MADV_HUGEPAGE); // only a hint: refused, the block serves as it is
-    return block;
-}
-
-void big_block_free(void *block, std::size_t) { std::free(block); }
+void big_block_free(void *block, std::size_t bytes) { ::operator delete(block, bytes); }

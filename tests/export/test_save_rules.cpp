@@ -37,6 +37,8 @@ private slots:
     void texts();
     void echoes_data();
     void echoes();
+    void csv_numbers_as_typed_data();
+    void csv_numbers_as_typed();
     void format_by_extension_data();
     void format_by_extension();
     void row_limit_of_each_format();
@@ -138,6 +140,26 @@ void test_save_rules::echoes_data()
         long_line += QString(i % 7, u'x') + high + low + QString::fromUtf8("é中");
     QTest::newRow("long lines keep their pairs whole")
         << "t\n" + long_line + "\n" + long_line << "t\n" + long_line + "\n" + long_line + "\n['t']\n['" + long_line + "', '" + long_line + "']\n";
+    // Lines are echoed eight code units at a time: each escape and each
+    // character beyond ASCII at every offset of lines either side of one and
+    // two such steps.
+    const struct {
+        QString character;
+        QString echoed;
+    } specials[] = {{"\\", "\\\\"}, {"'", "\\'"},       {"\t", "\\t"},  {"\r", "\\r"},
+                    {"\x01", "\\x01"}, {"\x7f", "\\x7f"}, {"\u00e9", "\u00e9"}, {QString(high) + low, QString(high) + low}};
+    QString text = "t\n", listed;
+    for (const auto &special : specials) {
+        for (int length = 1; length <= 18; ++length) {
+            for (int at = 0; at < length; ++at) {
+                const QString before(at, u'7'), after(length - at - 1, u'.');
+                text += before + special.character + after + '\n';
+                listed += "'" + before + special.echoed + after + "', ";
+            }
+        }
+    }
+    QTest::newRow("escapes and characters beyond ASCII at every offset")
+        << text << text + "\n['t']\n[" + listed + "'']\n";
 }
 
 void test_save_rules::echoes()
@@ -147,6 +169,55 @@ void test_save_rules::echoes()
     std::string echoes;
     outcome_of(text, &echoes);
     QCOMPARE(QString::fromStdString(echoes), expected);
+}
+
+void test_save_rules::csv_numbers_as_typed_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QByteArray>("written");
+
+    // A record's line of printable ASCII is copied whole, eight code units
+    // at a time; anything else in it, wherever it falls against those steps,
+    // is taken field by field.
+    for (int digits = 1; digits <= 18; ++digits) {
+        const QString number(digits, u'4');
+        const QByteArray ascii(digits, '4');
+        const QString full_width(digits, QChar(0xFF14));
+        const struct {
+            const char *name;
+            QString line;
+            QByteArray written;
+        } cases[] = {
+            {"plain", number + ",5,6.5", ascii + ",5,6.5"},
+            {"CR LF line end", number + ",5,6.5\r", ascii + ",5,6.5"},
+            {"blanks about a field", "2, " + number + "\t,6", "2," + ascii + ",6"},
+            {"ideographic space at the end", "2,5," + number + QChar(0x3000), "2,5," + ascii},
+            {"full-width digits", "2," + full_width + ",6", "2," + ascii + ",6"},
+            {"two carriage returns", "2,5," + number + "\r\r", "2,5," + ascii},
+        };
+        for (const auto &c : cases)
+            QTest::addRow("%s, %d digits", c.name, digits) << c.line << c.written;
+    }
+}
+
+void test_save_rules::csv_numbers_as_typed()
+{
+    QFETCH(QString, line);
+    QFETCH(QByteArray, written);
+    // The line twice, the second ending the text without a line feed.
+    const QString text = "a,b,c\n" + line + "\nx\n" + line;
+    std::ostringstream echoes;
+    const auto result = rows_from_text(text, echoes, format_csv.row_limit);
+    if (const auto *refused = std::get_if<save_failure>(&result))
+        QFAIL(qPrintable(refused->english));
+    const auto *rows = std::get_if<sheet_rows>(&result);
+    QByteArray file;
+    QString reason;
+    QVERIFY(format_csv.write(*rows, [&file](std::string_view bytes) {
+        file.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        return true;
+    }, reason));
+    QCOMPARE(file, "\xEF\xBB\xBF" "a,b,c\r\n" + written + "\r\n" + written + "\r\n");
 }
 
 void test_save_rules::format_by_extension_data()
