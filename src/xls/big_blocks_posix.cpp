@@ -9,4 +9,4 @@
 
 void *big_block_allocate(std::size_t bytes) { return ::operator new(bytes); }
 
-void big_block_free(void *block, std::size_t bytes) { ::operator delete(block, bytes); }
+void big_block_free(void *block, std::size_t) { ::operator delete(block); }
