@@ -83,12 +83,7 @@ void replace_in_document(int at, int length, const QString &with)
 
 void replace_shown(int at, int length, const QString &with)
 {
-    // Lines mostly come at the end, where append grows the text in place and
-    // replace would move it to a new allocation whenever it fills.
-    if (length == 0 && at == length_of(text))
-        text.append(with);
-    else
-        text.replace(at, length, with);
+    text.replace(at, length, with);
     replace_in_document(at, length, with);
 }
 
@@ -412,7 +407,10 @@ void text_model_reset(const QString &new_text, const std::function<void(int perc
     progress = nullptr;
     steps.clear();
     done = 0;
-    text = new_text;
+    // A copy of its own: the text is changed in place from here on, and the
+    // Windows build showed a status text overwritten once the model's text
+    // had shared its buffer with the opened file's.
+    text = QString(new_text.constData(), new_text.size());
     received_end = length_of(text);
     shown_to = 0;
     if (area) {

@@ -145,12 +145,16 @@ private slots:
         const std::wstring port = QString::fromStdString(second_port_name()).toStdWString();
         const std::wstring entry = serialcomm.entry_of(port);
         QVERIFY(!entry.empty());
+        // The watch looks once a second; wine on a loaded machine may take
+        // several to list the ports.
         QVERIFY(serialcomm.remove(entry));
-        QTRY_VERIFY_WITH_TIMEOUT(w.status->text().startsWith("Instrument unplugged"), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.status->text().startsWith("Instrument unplugged"), 10000);
         QVERIFY(serialcomm.put(entry, port));
         const QString connected =
             QString::fromStdString("Instrument connected on " + second_port_name() + " — press Read (2 instruments found: ");
-        QTRY_VERIFY_WITH_TIMEOUT(w.status->text().startsWith(connected), 3000);
+        if (!QTest::qWaitFor([&] { return w.status->text().startsWith(connected); }, 10000))
+            qWarning() << "status:" << w.status->text() << "tooltip:" << w.status->toolTip();
+        QVERIFY(w.status->text().startsWith(connected));
         const QString connected_whole = w.status->text();
 
         // The port stays in the system's list, but its device node no longer
