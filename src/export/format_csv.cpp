@@ -36,7 +36,7 @@ const char16_t *printable_end(const char16_t *at, const char16_t *end)
 {
     for (; end - at >= 8; at += 8) {
         const eight_units units = load_eight(at);
-        const int printable = first_lane((units <= u' ') | (units >= 0x7F));
+        const int printable = first_lane((units <= 0x20) | (units >= 0x7F));
         if (printable < 8)
             return at + printable;
     }

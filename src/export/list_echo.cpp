@@ -128,7 +128,7 @@ void echo_list_item(echo_out &echo, QStringView item)
             while (at < stop) {
                 const auto count = static_cast<std::size_t>(std::min<std::ptrdiff_t>(stop - at, 8));
                 const eight_units units = count == 8 ? load_eight(at) : load_padded(at, count, u' ');
-                if (any_lane((units < 0x20) | (units > 0x7E) | (units == u'\\') | (units == u'\'')))
+                if (any_lane((units < 0x20) | (units > 0x7E) | (units == 0x5C) | (units == 0x27)))
                     break;
                 store_narrowed(out, units);
                 out += count;
