@@ -1,12 +1,12 @@
 // The text and its history against a simple account of them, in the real
-// window (offscreen): a seeded stream of keys, pastes, undo and redo, Clear,
+// window (offscreen): a reproducible random stream of keys, pastes, undo and redo, Clear,
 // Open and Read mixed with an answer's bytes, cut anywhere (inside
 // characters too), with pauses, CR LF and lines longer than the receive
 // buffer. After every step: the text is the document's; every record that
 // came began a line of its own; undoing all the user's steps gives exactly
 // what was received, the decoding of the bytes shown, and redoing them all
 // gives back the text before; the marks are what a fresh check finds.
-//   DATAMANAGE_MODEL_SEED   the seed (default: a new one, printed)
+//   DATAMANAGE_MODEL_START  the generator's start value (default: a new one, printed)
 //   DATAMANAGE_MODEL_STEPS  how many steps (default 2500)
 #include "app/line_marks.h"
 #include "app/open_text.h"
@@ -103,7 +103,7 @@ class TextModelTest : public QObject {
     QTemporaryDir folder;
 
     QRandomGenerator random;
-    quint32 seed = 0;
+    quint32 start_value = 0;
     int step_number = 0;
     QString last_step;
 
@@ -120,7 +120,7 @@ class TextModelTest : public QObject {
 
     QString where() const
     {
-        return QString("seed %1 (DATAMANAGE_MODEL_SEED=%1), step %2: %3").arg(seed).arg(step_number).arg(last_step);
+        return QString("start value %1 (DATAMANAGE_MODEL_START=%1), step %2: %3").arg(start_value).arg(step_number).arg(last_step);
     }
 
     void put_cursor(int anchor, int position)
@@ -365,14 +365,14 @@ private slots:
     void keys_undo_and_arriving_bytes_never_change_a_record()
     {
         bool given = false;
-        seed = quint32(qEnvironmentVariableIntValue("DATAMANAGE_MODEL_SEED", &given));
+        start_value = quint32(qEnvironmentVariableIntValue("DATAMANAGE_MODEL_START", &given));
         if (!given)
-            seed = QRandomGenerator::global()->generate();
+            start_value = QRandomGenerator::global()->generate();
         const int steps = qEnvironmentVariableIsSet("DATAMANAGE_MODEL_STEPS")
                               ? qEnvironmentVariableIntValue("DATAMANAGE_MODEL_STEPS")
                               : 2500;
-        qInfo("seed %u, %d steps", seed, steps);
-        random.seed(seed);
+        qInfo("start value %u, %d steps", start_value, steps);
+        random = QRandomGenerator(start_value);
         read();
         for (step_number = 1; step_number <= steps; ++step_number) {
             step();
