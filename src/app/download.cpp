@@ -323,14 +323,16 @@ void download_port_looked(std::uint64_t on_connection, bool bytes)
 
 void download_holding_partial(bool holding) { holding_partial = holding; }
 
-bool download_line_quiet()
+namespace {
+
+bool line_quiet_for(steady::duration quiet)
 {
     const steady::rep last = last_bytes_at.load();
-    return last == never || steady::now() - last_bytes() >= ANSWER_OVER_AFTER;
+    return last == never || steady::now() - last_bytes() >= quiet;
 }
 
-bool download_line_quiet_twice()
-{
-    const steady::rep last = last_bytes_at.load();
-    return last == never || steady::now() - last_bytes() >= 2 * ANSWER_OVER_AFTER;
-}
+} // namespace
+
+bool download_line_quiet() { return line_quiet_for(ANSWER_OVER_AFTER); }
+
+bool download_line_quiet_twice() { return line_quiet_for(2 * ANSWER_OVER_AFTER); }

@@ -9,11 +9,9 @@ neither describes a message the program no longer shows.
 Usage: status_texts_check.py LUPDATE SOURCE-FOLDER LIST MANUAL MANPAGE"""
 import os
 import re
-import shutil
-import subprocess
 import sys
-import tempfile
-import xml.etree.ElementTree as ET
+
+from lupdate_messages import updated_messages
 
 ENGLISH = 'English in every locale'
 
@@ -23,15 +21,9 @@ def code_texts(lupdate, sources, ts):
     lupdate finds them; the .ts is only the starting point, so that a text
     the sources lost shows as vanished rather than present."""
     found = set()
-    with tempfile.TemporaryDirectory() as work:
-        updated = os.path.join(work, os.path.basename(ts))
-        shutil.copy(ts, updated)
-        subprocess.run([lupdate, '-silent', '-locations', 'none', sources, '-ts', updated], check=True)
-        for context in ET.parse(updated).getroot().iter('context'):
-            name = context.findtext('name')
-            for message in context.iter('message'):
-                if message.find('translation').get('type') not in ('vanished', 'obsolete'):
-                    found.add((name, message.findtext('source')))
+    for name, message in updated_messages(lupdate, sources, ts):
+        if message.find('translation').get('type') not in ('vanished', 'obsolete'):
+            found.add((name, message.findtext('source')))
     return found
 
 

@@ -9,6 +9,7 @@
 #include "export/line_checks.h"
 #include "export/save.h"
 #include "support/capture_stdout.h"
+#include "marks_seen.h"
 #include "window_fixture.h"
 
 #include <QClipboard>
@@ -32,24 +33,6 @@ QList<int> marked(QPlainTextEdit *area)
         if (line_marked(block))
             lines << block.blockNumber() + 1;
     return lines;
-}
-
-// The lines the checks of the whole text flag, with their reasons.
-QStringList expected_reasons(const QString &text)
-{
-    QStringList reasons;
-    for (const flagged_line &f : check_text(text))
-        reasons << QString::number(f.line + 1) + ' ' + fault_reasons(f.check, f.first_with_number);
-    return reasons;
-}
-
-QStringList shown_reasons(QPlainTextEdit *area)
-{
-    QStringList reasons;
-    for (QTextBlock block = area->document()->firstBlock(); block.isValid(); block = block.next())
-        if (line_marked(block))
-            reasons << QString::number(block.blockNumber() + 1) + ' ' + line_mark_reasons(block);
-    return reasons;
 }
 
 int line_of_cursor(QPlainTextEdit *area) { return area->textCursor().blockNumber() + 1; }

@@ -17,6 +17,7 @@
 #include "reception/line_cutter.h"
 #include "reception/received_text.h"
 #include "support/capture_stdout.h"
+#include "marks_seen.h"
 #include "window_fixture.h"
 
 #include <QClipboard>
@@ -28,23 +29,6 @@
 #include <QtTest>
 
 namespace {
-
-QStringList shown_reasons(QPlainTextEdit *area)
-{
-    QStringList reasons;
-    for (QTextBlock block = area->document()->firstBlock(); block.isValid(); block = block.next())
-        if (line_marked(block))
-            reasons << QString::number(block.blockNumber() + 1) + ' ' + line_mark_reasons(block);
-    return reasons;
-}
-
-QStringList expected_reasons(const QString &text)
-{
-    QStringList reasons;
-    for (const flagged_line &f : check_text(text))
-        reasons << QString::number(f.line + 1) + ' ' + fault_reasons(f.check, f.first_with_number);
-    return reasons;
-}
 
 QString decoded(const std::string &bytes, std::size_t from, std::size_t to)
 {

@@ -4,35 +4,25 @@ marks for translation has its translation, no translation is left over for a
 text that is gone, and each keeps the placeholders (%1, %2, ...) of its text,
 so that no count, name or reason drops out of a message.
 Usage: translations_check.py LUPDATE SOURCE-FOLDER TS-FILE"""
-import os
 import re
-import shutil
-import subprocess
 import sys
-import tempfile
-import xml.etree.ElementTree as ET
+
+from lupdate_messages import updated_messages
 
 
 def main():
     lupdate, sources, ts = sys.argv[1:4]
     problems = []
-    with tempfile.TemporaryDirectory() as work:
-        updated = os.path.join(work, os.path.basename(ts))
-        shutil.copy(ts, updated)
-        # As the .ts was made: no source locations, so it does not change with line numbers.
-        subprocess.run([lupdate, '-silent', '-locations', 'none', sources, '-ts', updated], check=True)
-        for context in ET.parse(updated).getroot().iter('context'):
-            name = context.findtext('name')
-            for message in context.iter('message'):
-                source = message.findtext('source')
-                translation = message.find('translation')
-                kind = translation.get('type')
-                if kind == 'unfinished':
-                    problems.append('%s: "%s" has no translation' % (name, source))
-                elif kind in ('vanished', 'obsolete'):
-                    problems.append('%s: "%s" is no longer in the sources' % (name, source))
-                elif sorted(re.findall(r'%\d', source)) != sorted(re.findall(r'%\d', translation.text or '')):
-                    problems.append('%s: "%s" and "%s" differ in placeholders' % (name, source, translation.text))
+    for name, message in updated_messages(lupdate, sources, ts):
+        source = message.findtext('source')
+        translation = message.find('translation')
+        kind = translation.get('type')
+        if kind == 'unfinished':
+            problems.append('%s: "%s" has no translation' % (name, source))
+        elif kind in ('vanished', 'obsolete'):
+            problems.append('%s: "%s" is no longer in the sources' % (name, source))
+        elif sorted(re.findall(r'%\d', source)) != sorted(re.findall(r'%\d', translation.text or '')):
+            problems.append('%s: "%s" and "%s" differ in placeholders' % (name, source, translation.text))
     for problem in problems:
         print(problem)
     print('%d problems' % len(problems))
