@@ -179,7 +179,9 @@ class DownloadTest(E2ETest):
         self.display.type(names[0])
         self.display.screenshot('open-dialog')
         self.display.key('Return')
-        wait_until(lambda: not app.windows('^Open$'), 10, 'the open dialog to close')
+        # The name's completion list can outlive the dialog for a moment, and
+        # a click while it is up only closes it.
+        wait_until(lambda: not app.windows(), 10, 'the open dialog and its completion list to close')
         self.assertEqual(app.copy(), shown)
         self.display.screenshot('opened-kept-download')
 
