@@ -2,8 +2,9 @@
 #include "app/standard_streams.h"
 #include "app/status_line.h"
 #include "app/text_feed.h"
+#include "com/clock.h"
 #include "com/protocol.h"
-#include "reception/download_keep.h"
+#include "reception/reception.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -11,33 +12,31 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <atomic>
 #include <chrono>
+#include <vector>
 
 namespace {
 
-using steady = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// The receive loop looks at the port every 0.1 s at the most; the ticker
-// looks at the loop's findings twice as often, so a quiet line is asked
-// within a second and a fifth of Read's press.
+// The download's own deadlines (an answer that does not start, a command
+// that waits for an earlier one's answer, the elapsed time shown) are looked
+// at this often while it runs.
 constexpr int look_ms = 50;
 constexpr milliseconds redraw_every{250};
 
-// Shared with the receive loop.
-std::atomic<steady::rep> last_bytes_at{steady::time_point::min().time_since_epoch().count()};  // min: none yet
-std::atomic<std::uint64_t> looked_connection{0};
-std::atomic<bool> holding_partial{false};
-
-// GUI thread.
 QPointer<QTimer> ticker;
+std::vector<void (*)()> listeners;
 DownloadState state = DownloadState::idle;
 PortReport port;
-std::uint64_t connection = 0;
 bool port_open = false;
-steady::time_point watched_since, read_at, command_at, pressed_at, redrawn_at;
+// What the receive loop told of the followed connection: the line has been
+// quiet for the quiet time, and when bytes came last.
+bool line_quiet = false;
+Clock::time_point last_bytes_at = Clock::time_point::min();  // min: none yet
+Clock::time_point read_at, command_at, pressed_at, redrawn_at;
 bool commanded = false, pressed = false, read_failed = false;
+bool answer_began = false;  // bytes came after the last command
 qsizetype lines = 0;
 bool cleared_midway = false;
 QString not_kept_folder;
@@ -47,10 +46,6 @@ struct {
     qsizetype lines_then = 0, records = 0, lines_without_row = 0;
 } partial_save;
 
-constexpr steady::rep never = steady::time_point::min().time_since_epoch().count();
-
-steady::time_point last_bytes() { return steady::time_point(steady::duration(last_bytes_at.load())); }
-
 bool running(DownloadState s)
 {
     return s == DownloadState::waiting_for_quiet || s == DownloadState::asked || s == DownloadState::receiving;
@@ -58,8 +53,9 @@ bool running(DownloadState s)
 
 void redraw()
 {
-    redrawn_at = steady::now();
-    status_show_download();
+    redrawn_at = clock_now();
+    for (void (*listener)() : listeners)
+        listener();
 }
 
 void become(DownloadState next)
@@ -78,25 +74,18 @@ void become(DownloadState next)
 
 void on(DownloadEvent event) { become(download_next(state, event)); }
 
-// A second without bytes, watched throughout on this connection or on the
-// one it replaced without a gap; and no command of ours whose answer may
-// still be about to start.
+// The line quiet, and no command of ours whose answer may still be about to start.
 bool quiet_to_ask()
 {
-    if (looked_connection.load() != connection)
-        return false;  // bytes that came while the port was closed are not read yet
-    const auto now = steady::now();
-    if (now - std::max(watched_since, last_bytes()) < ANSWER_OVER_AFTER)
-        return false;
-    const bool unanswered = commanded && last_bytes() < command_at;
-    return !unanswered || now - command_at >= ANSWER_STARTS_WITHIN;
+    return line_quiet && (!commanded || answer_began || clock_now() - command_at >= ANSWER_STARTS_WITHIN);
 }
 
 void ask()
 {
     com_write_cmd(CMD_READ_RECORDS);
     commanded = true;
-    command_at = steady::now();
+    answer_began = false;
+    command_at = clock_now();
     on(DownloadEvent::sent);
 }
 
@@ -114,10 +103,6 @@ void withdraw_partial_save_warning()
 
 void look()
 {
-    if (running(state) && com_lost()) {
-        on(DownloadEvent::port_failed);
-        return;
-    }
     switch (state) {
     case DownloadState::waiting_for_quiet:
         if (quiet_to_ask())
@@ -130,17 +115,23 @@ void look()
             return;
         }
         break;
-    case DownloadState::receiving:
-        if (download_line_quiet() && !holding_partial.load() && text_feed_idle()) {
-            on(DownloadEvent::answer_over);
-            withdraw_partial_save_warning();
-        }
-        break;
     default:
         break;
     }
-    if (running(state) && steady::now() - redrawn_at >= redraw_every)
+    if (running(state) && clock_now() - redrawn_at >= redraw_every)
         redraw();
+}
+
+void line_went_quiet()
+{
+    line_quiet = true;
+    if (state == DownloadState::waiting_for_quiet && quiet_to_ask()) {
+        ask();
+    } else if (state == DownloadState::receiving) {
+        // Every line told before the quiet is in the text by now.
+        on(DownloadEvent::answer_over);
+        withdraw_partial_save_warning();
+    }
 }
 
 } // namespace
@@ -177,13 +168,12 @@ bool download_running() { return running(state) && !download_unanswered(); }
 
 bool download_unanswered()
 {
-    return state == DownloadState::asked && last_bytes() < command_at &&
-           steady::now() - command_at >= ANSWER_STARTS_WITHIN;
+    return state == DownloadState::asked && !answer_began && clock_now() - command_at >= ANSWER_STARTS_WITHIN;
 }
 
 bool download_waits_for_earlier_answer()
 {
-    return state == DownloadState::waiting_for_quiet && last_bytes() > read_at - ANSWER_OVER_AFTER;
+    return state == DownloadState::waiting_for_quiet && last_bytes_at > read_at - ANSWER_OVER_AFTER;
 }
 
 qsizetype download_lines() { return lines; }
@@ -199,17 +189,16 @@ QString download_not_kept_folder() { return not_kept_folder; }
 void download_build(QObject *owner)
 {
     state = DownloadState::idle;
+    listeners.clear();
     port = {};
-    connection = 0;
     port_open = false;
+    line_quiet = answer_began = false;
     commanded = pressed = read_failed = false;
     lines = 0;
     cleared_midway = false;
     not_kept_folder.clear();
     partial_save.pending = false;
-    last_bytes_at = never;
-    looked_connection = 0;
-    holding_partial = false;
+    last_bytes_at = Clock::time_point::min();
     ticker = new QTimer(owner);
     ticker->setInterval(look_ms);
     ticker->setTimerType(Qt::PreciseTimer);
@@ -218,7 +207,7 @@ void download_build(QObject *owner)
 
 bool download_read_begins()
 {
-    const auto now = steady::now();
+    const auto now = clock_now();
     const bool same_read = pressed && now - pressed_at < milliseconds(QApplication::doubleClickInterval());
     pressed = true;
     pressed_at = now;
@@ -228,30 +217,25 @@ bool download_read_begins()
 bool download_read()
 {
     const QDateTime read_time = QDateTime::currentDateTime();
-    // The loop has been looking at the old port without a gap: what it saw
-    // counts for the new one, which it looks at again before the command.
-    const bool watched = port_open && !com_lost() && looked_connection.load() == connection;
     com_close();
     status_new_text();
     lines = 0;
     cleared_midway = false;
     not_kept_folder.clear();
     partial_save.pending = false;
-    read_at = steady::now();
+    read_at = clock_now();
+    line_quiet = false;
     const bool opened = com_init(&port) != 0;
     port_open = opened;
-    connection = opened ? com_connection() : 0;
-    text_feed_restart(connection);
+    // Before the command: the first byte of the answer may come at once.
+    reception_follow(opened ? com_connection() : 0, read_time);
+    text_feed_restart(opened);
     read_failed = !opened;
     if (!opened) {
         on(DownloadEvent::read_failed);
         redraw();
         return false;
     }
-    // Before the command: the first byte of the answer may come at once.
-    download_keep_read(connection, read_time);
-    if (!watched)
-        watched_since = read_at;
     on(DownloadEvent::read_opened);
     redraw();
     return true;
@@ -262,7 +246,9 @@ void download_opened()
     read_failed = false;
     com_close();
     port_open = false;
-    text_feed_restart(0);
+    line_quiet = false;
+    reception_follow(0);
+    text_feed_restart(false);
     lines = 0;
     cleared_midway = false;
     partial_save.pending = false;
@@ -294,45 +280,38 @@ void download_lines_shown(qsizetype count)
     lines += count;
     const DownloadState before = state;
     on(DownloadEvent::line);
-    if (state == before && steady::now() - redrawn_at >= redraw_every)
+    if (state == before && clock_now() - redrawn_at >= redraw_every)
         redraw();
     if (running(state) && ticker && !ticker->isActive())
         ticker->start();
 }
 
-void download_not_kept(const QString &folder)
+void download_told(const ReceptionEvent &event)
 {
-    QCoreApplication *application = QCoreApplication::instance();
-    if (!application)
-        return;
-    QMetaObject::invokeMethod(
-        application,
-        [folder] {
-            not_kept_folder = QDir::toNativeSeparators(folder);
-            redraw();
-        },
-        Qt::QueuedConnection);
+    using Kind = ReceptionEvent::Kind;
+    switch (event.kind) {
+    case Kind::bytes:
+    case Kind::early_bytes:
+        line_quiet = false;
+        last_bytes_at = clock_now();
+        // Before the next command goes out, any bytes answer the last one.
+        answer_began = answer_began ||
+                       (commanded && (event.kind == Kind::bytes || state == DownloadState::waiting_for_quiet));
+        break;
+    case Kind::quiet:
+        line_went_quiet();
+        break;
+    case Kind::lost:
+        on(DownloadEvent::port_failed);
+        break;
+    case Kind::not_kept:
+        not_kept_folder = event.text;
+        redraw();
+        break;
+    case Kind::line:
+    case Kind::rest_of_line:
+        break;  // the text feed shows them and counts them in
+    }
 }
 
-void download_port_looked(std::uint64_t on_connection, bool bytes)
-{
-    if (bytes)
-        last_bytes_at = steady::now().time_since_epoch().count();
-    looked_connection = on_connection;
-}
-
-void download_holding_partial(bool holding) { holding_partial = holding; }
-
-namespace {
-
-bool line_quiet_for(steady::duration quiet)
-{
-    const steady::rep last = last_bytes_at.load();
-    return last == never || steady::now() - last_bytes() >= quiet;
-}
-
-} // namespace
-
-bool download_line_quiet() { return line_quiet_for(ANSWER_OVER_AFTER); }
-
-bool download_line_quiet_twice() { return line_quiet_for(2 * ANSWER_OVER_AFTER); }
+void download_listen(void (*listener)()) { listeners.push_back(listener); }

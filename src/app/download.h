@@ -1,10 +1,10 @@
 #pragma once
 // A download's life, decided in one place: Read opens the port, listens until
 // the line is quiet, asks, receives, and the answer ends when the line has
-// been quiet for a second (or the port fails). Open, Clear, Save, the status
-// line and the kept file ask this module what is going on and tell it what
-// they did. One clock times it all: the last byte the receive loop took,
-// whatever connection it came on.
+// been quiet for a second (or the port fails). The receive loop tells what
+// happened on the line (reception/reception.h) in order, through the text
+// feed; Open, Clear and Save tell what they did; the listeners are told of
+// every change and read the state through the calls below.
 #include "com/com.h"
 
 #include <QString>
@@ -47,6 +47,11 @@ const PortReport &download_port();
 // Where a download could not be kept, until the next Read; empty when it was.
 QString download_not_kept_folder();
 
+// `listener` is called after every change of the state, the count of lines,
+// the port's report or the kept file's fate, and while a download runs at
+// least four times a second (for its elapsed time).
+void download_listen(void (*listener)());
+
 // Builds the clock on `owner`; before any other call.
 void download_build(QObject *owner);
 
@@ -68,14 +73,7 @@ void download_saved_while_running(const QString &path, qsizetype records, qsizet
 // `count` received lines are now in the text area.
 void download_lines_shown(qsizetype count);
 
-// Any thread: a download could not be kept in `folder`.
-void download_not_kept(const QString &folder);
-
-// Receive loop: it took bytes (`bytes`) or none from the port on `connection`.
-void download_port_looked(std::uint64_t connection, bool bytes);
-// Receive loop: it holds the unfinished rest of a line that is not shown yet.
-void download_holding_partial(bool holding);
-// Any thread: no byte for the quiet time; the answer, if any, is over.
-bool download_line_quiet();
-// Any thread: no byte for twice the quiet time.
-bool download_line_quiet_twice();
+// What the receive loop told of the followed connection, other than the
+// lines themselves, in the order it happened.
+struct ReceptionEvent;
+void download_told(const ReceptionEvent &event);

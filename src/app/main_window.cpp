@@ -144,11 +144,6 @@ void text_clear()
 
 void text_append(const QString &text) { text_feed_append(text); }
 
-void text_append_received(const QString &line, std::uint64_t connection, bool new_line)
-{
-    text_feed_append(line, connection, new_line);
-}
-
 QString text_whole() { return T ? text_model_text() : QString(); }
 
 QWidget *main_window() { return root; }
@@ -211,6 +206,7 @@ void main_window_build()
     text_model_attach(T);
     text_feed_attach(T);
     download_build(root);
+    download_listen(status_show_download);
     status_use_marks(marked_lines, first_marked_lines);
     marks_use_change_listener(status_marks_changed);
     marks_attach(T);

@@ -3,24 +3,15 @@
 // Clear commands. Other modules reach the window only through these calls.
 #include <QString>
 
-#include <cstdint>
-
 class QWidget;
 
 // Builds the window, starts the receive loop and runs the event loop until
 // the window is closed. Returns the process exit status.
 int app_main(int argc, char **argv);
 
-// Appends text after the last character of the text area, adding no line end.
-// May be called from any thread; runs on the GUI thread in call order, and is
-// dropped once the window is gone.
+// Appends text after the last character of the text area, adding no line
+// end; dropped once the window is gone. GUI thread only.
 void text_append(const QString &text);
-
-// A line from the instrument that came on the serial link's `connection`
-// (with `new_line` false, the rest of the unfinished line shown last): put at
-// the end of the received text, unless a Read has since opened another
-// connection, whose answer alone belongs in the text area.
-void text_append_received(const QString &line, std::uint64_t connection, bool new_line = true);
 
 // The whole text of the text area, every character as it stands (carriage
 // returns included). GUI thread only.

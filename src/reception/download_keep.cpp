@@ -1,10 +1,11 @@
 #include "reception/download_keep.h"
-#include "app/download.h"
 #include "app/standard_streams.h"
+#include "com/clock.h"
 #include "com/instrument.h"
 #include "export/system_error.h"
 #include "reception/file_sync.h"
 #include "reception/line_cutter.h"
+#include "reception/reception_events.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Bytes wait at most this long for the disk. The loop looks at the port at
 // least every 0.1 s, so nothing that arrived waits much more than a second.
@@ -43,7 +42,7 @@ Clock::time_point dirty_since;
 void report_failure(const QString &where, const QString &folder, const QString &reason)
 {
     write_standard_error(("download not kept: " + QDir::toNativeSeparators(where) + ": " + reason + '\n').toStdString());
-    download_not_kept(folder);
+    reception_tell(current_connection, {ReceptionEvent::Kind::not_kept, QDir::toNativeSeparators(folder)});
 }
 
 QString folder_of(const QString &path) { return QFileInfo(path).path(); }
@@ -112,7 +111,7 @@ void open_for_current()
 
 void flush_when_due()
 {
-    if (dirty && Clock::now() - dirty_since >= flush_after)
+    if (dirty && clock_now() - dirty_since >= flush_after)
         flush_now();
 }
 
@@ -149,7 +148,7 @@ void download_keep(std::uint64_t connection, std::string_view piece)
     }
     if (!dirty) {
         dirty = true;
-        dirty_since = Clock::now();
+        dirty_since = clock_now();
     }
     flush_when_due();
 }

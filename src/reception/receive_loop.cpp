@@ -1,11 +1,12 @@
 #include "reception/reception.h"
 #include "reception/download_keep.h"
 #include "reception/received_text.h"
+#include "reception/reception_events.h"
 #include "reception/thread_name.h"
-#include "app/download.h"
-#include "app/main_window.h"
 #include "app/standard_streams.h"
+#include "com/clock.h"
 #include "com/com.h"
+#include "com/protocol.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -47,44 +48,70 @@ bool stopping()
 
 void read_datax()
 {
+    using Kind = ReceptionEvent::Kind;
     ReceivedStream stream;
     std::vector<ReceivedText> texts;
     std::uint64_t connection = 0;
     std::size_t dropped = 0;
+    // Quiet since the last byte, or since the loop began to look at the port.
+    Clock::time_point quiet_since = clock_now();
+    // The connection a quiet line or a lost port was told to: a Read may
+    // follow the port only after the loop found it quiet, and is told again.
+    std::uint64_t quiet_told = 0, lost_told = 0;
+    bool lost = false;  // the port failed under the loop's last look
     const auto hand_over = [&] {
-        for (const ReceivedText &received : texts)
-            text_append_received(received.text, connection, received.new_line);
+        for (ReceivedText &received : texts)
+            reception_tell(connection, {received.new_line ? Kind::line : Kind::rest_of_line, std::move(received.text)});
         texts.clear();
-        download_holding_partial(!stream.unfinished.empty());
     };
     for (;;) {
         std::uint64_t came_on = 0;
         bool asked = false;
         const std::string piece = com_read(&came_on, &asked);
-        download_port_looked(came_on, !piece.empty());
+        const Clock::time_point now = clock_now();
         if (came_on != connection) {
             // The port was opened anew (a Read): what is left of a line from
             // the old connection would be glued to the new answer's first line.
             if (const std::size_t left = receive_restart(stream))
                 write_standard_error("receive: " + std::to_string(left) +
                                      " bytes of an unfinished line from the previous connection dropped\n");
-            download_holding_partial(false);
             report_dropped_before_command(dropped);
+            // Opened again right after the old one was looked at: the quiet
+            // watched on the old connection counts for the new one.
+            if (connection == 0 || came_on == 0 || lost)
+                quiet_since = now;
             connection = came_on;
+            quiet_told = lost_told = 0;
         }
         if (piece.empty()) {
             // The answer is over, or pauses: its last line is shown as it
             // came, up to its last whole character. A lead byte alone waits
             // for its partner another quiet time before it is taken for the end.
-            if (!stream.unfinished.empty() && download_line_quiet()) {
-                receive_pause(stream, download_line_quiet_twice(), texts);
+            const Clock::duration quiet = now - quiet_since;
+            if (!stream.unfinished.empty() && quiet >= ANSWER_OVER_AFTER) {
+                receive_pause(stream, quiet >= 2 * ANSWER_OVER_AFTER, texts);
                 hand_over();
+            }
+            lost = com_lost();
+            const std::uint64_t followed = reception_followed();
+            if (connection && connection == followed) {
+                if (quiet_told != followed && stream.unfinished.empty() && quiet >= ANSWER_OVER_AFTER) {
+                    quiet_told = followed;
+                    reception_tell(connection, {Kind::quiet});
+                }
+                if (lost_told != followed && lost) {
+                    lost_told = followed;
+                    reception_tell(connection, {Kind::lost});
+                }
             }
             download_keep_idle(came_on);
             if (sleep_or_stop())
                 return;
             continue;
         }
+        quiet_since = now;
+        quiet_told = 0;
+        reception_tell(connection, {asked ? Kind::bytes : Kind::early_bytes});
         if (!asked) {
             dropped += piece.size();
             continue;
