@@ -1,4 +1,5 @@
 #include "app/download.h"
+#include "app/clock_timer.h"
 #include "app/standard_streams.h"
 #include "app/status_line.h"
 #include "app/text_feed.h"
@@ -9,8 +10,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QPointer>
-#include <QTimer>
 
 #include <chrono>
 #include <vector>
@@ -22,10 +21,10 @@ using std::chrono::milliseconds;
 // The download's own deadlines (an answer that does not start, a command
 // that waits for an earlier one's answer, the elapsed time shown) are looked
 // at this often while it runs.
-constexpr int look_ms = 50;
+constexpr milliseconds look_every{50};
 constexpr milliseconds redraw_every{250};
 
-QPointer<QTimer> ticker;
+ClockTimer *ticker = nullptr;
 std::vector<void (*)()> listeners;
 DownloadState state = DownloadState::idle;
 PortReport port;
@@ -67,9 +66,9 @@ void become(DownloadState next)
     if (!ticker)
         return;
     if (running(state))
-        ticker->start();
+        clock_timer_start(ticker);
     else
-        ticker->stop();
+        clock_timer_stop(ticker);
 }
 
 void on(DownloadEvent event) { become(download_next(state, event)); }
@@ -111,7 +110,7 @@ void look()
     case DownloadState::asked:
         if (download_unanswered()) {
             redraw();
-            ticker->stop();  // the first line starts it again
+            clock_timer_stop(ticker);  // the first line starts it again
             return;
         }
         break;
@@ -199,10 +198,7 @@ void download_build(QObject *owner)
     not_kept_folder.clear();
     partial_save.pending = false;
     last_bytes_at = Clock::time_point::min();
-    ticker = new QTimer(owner);
-    ticker->setInterval(look_ms);
-    ticker->setTimerType(Qt::PreciseTimer);
-    QObject::connect(ticker, &QTimer::timeout, owner, look);
+    ticker = clock_timer(owner, look_every, look);
 }
 
 bool download_read_begins()
@@ -282,8 +278,8 @@ void download_lines_shown(qsizetype count)
     on(DownloadEvent::line);
     if (state == before && clock_now() - redrawn_at >= redraw_every)
         redraw();
-    if (running(state) && ticker && !ticker->isActive())
-        ticker->start();
+    if (running(state) && ticker && !clock_timer_active(ticker))
+        clock_timer_start(ticker);
 }
 
 void download_told(const ReceptionEvent &event)

@@ -1,14 +1,16 @@
 #include "app/port_watch.h"
+#include "app/clock_timer.h"
 #include "app/device_change.h"
 #include "app/port_status.h"
 #include "app/download.h"
 #include "app/status_line.h"
 #include "com/com.h"
 
+#include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -16,9 +18,11 @@ namespace {
 
 // A virtual COM port does not always announce itself: a look a second is
 // soon enough for a user who has just plugged the instrument in.
-constexpr int look_every_ms = 1000;
+constexpr std::chrono::milliseconds look_every{1000};
 
-QPointer<QTimer> timer;
+// The watch's own, which goes when the watch stops or its owner goes.
+QPointer<QObject> timer_owner;
+ClockTimer *timer = nullptr;
 std::vector<InstrumentPort> listed;  // at the last look, in the system's order
 // Ports plugged in while the program ran, still listed, the latest last.
 std::vector<std::string> plugged_in;
@@ -127,16 +131,16 @@ void port_watch_start(QObject *owner)
 {
     port_watch_stop();
     port_watch_look();
-    timer = new QTimer(owner);
-    timer->setInterval(look_every_ms);
-    QObject::connect(timer, &QTimer::timeout, timer, look_if_changed);
-    timer->start();
-    device_change_subscribe(timer, port_watch_look);
+    timer_owner = new QObject(owner);
+    timer = clock_timer(timer_owner, look_every, look_if_changed);
+    clock_timer_start(timer);
+    device_change_subscribe(timer_owner, port_watch_look);
 }
 
 void port_watch_stop()
 {
-    delete timer;
+    delete timer_owner;
+    timer = nullptr;
     listed.clear();
     plugged_in.clear();
     looked = false;

@@ -1,25 +1,27 @@
 #include "app/status_line.h"
+#include "app/clock_timer.h"
 #include "app/download.h"
 #include "app/port_status.h"
+#include "com/clock.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 #include <QUrl>
 
+#include <chrono>
+#include <optional>
 #include <utility>
 
 namespace {
 
 // A Save or Copy message stays readable this long before the progress of a
 // download that is still running takes the line back.
-constexpr qint64 message_hold_ms = 3000;
+constexpr std::chrono::milliseconds message_hold{3000};
 
 QPointer<QLabel> label;
 QString opened_name;  // of the file Open brought in, while nothing else was said since
@@ -28,7 +30,8 @@ qsizetype marks_shown = -1;  // the count of marked lines on the line, -1 for no
 qsizetype no_marks() { return 0; }
 qsizetype (*marked_lines)() = no_marks;
 QString (*first_marked_lines)(int at_most) = nullptr;
-QElapsedTimer since_message;
+// When the Save or Copy message on the line was shown; none: the line shows no message.
+std::optional<Clock::time_point> message_at;
 bool download_news_waiting = false;  // for the message on the line to go
 
 QString grouped(qsizetype n)
@@ -149,7 +152,7 @@ void show(const QString &text, bool failure, const QString &more = {}, const QSt
     label->setPalette(palette);
 }
 
-bool holding_message() { return since_message.isValid() && since_message.elapsed() < message_hold_ms; }
+bool holding_message() { return message_at && clock_now() - *message_at < message_hold; }
 
 void show_download();
 
@@ -161,7 +164,8 @@ void show_download_after_message()
     if (!label || download_news_waiting)
         return;
     download_news_waiting = true;
-    QTimer::singleShot(message_hold_ms - since_message.elapsed() + 1, label, [] {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*message_at + message_hold - clock_now());
+    clock_single_shot(label, left + std::chrono::milliseconds(1), [] {
         if (std::exchange(download_news_waiting, false))
             show_download();
     });
@@ -190,7 +194,7 @@ void show_download()
 void show_message(const QString &text, bool failure, const QString &link = {})
 {
     show(text, failure, {}, link);
-    since_message.start();
+    message_at = clock_now();
     // A download that was not kept is said until the next Read: it comes
     // back once the message has been read.
     if (!download_not_kept_folder().isEmpty())
@@ -205,7 +209,7 @@ void status_build(QWidget *window, int top)
 {
     opened_name.clear();
     marks_shown = -1;
-    since_message.invalidate();
+    message_at.reset();
     download_news_waiting = false;
     label = new QLabel(window);
     label->setObjectName(QStringLiteral("status"));
@@ -221,7 +225,7 @@ void status_new_text()
 {
     opened_name.clear();
     opening_percent = -1;
-    since_message.invalidate();
+    message_at.reset();
 }
 
 void status_copied(qsizetype copied)
@@ -280,7 +284,7 @@ void status_port_news(const QString &text, bool failure, const QString &tooltip)
 {
     if (download_running())
         return;
-    since_message.invalidate();
+    message_at.reset();
     download_news_waiting = false;  // the port's news is the newer
     show(text, failure, tooltip);
 }

@@ -13,3 +13,5 @@ std::atomic<Clock::time_point (*)()> reader{real_now};
 Clock::time_point clock_now() { return reader.load(std::memory_order_relaxed)(); }
 
 void clock_use(Clock::time_point (*now)()) { reader = now ? now : real_now; }
+
+bool clock_is_real() { return reader.load(std::memory_order_relaxed) == real_now; }

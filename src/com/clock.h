@@ -13,3 +13,6 @@ Clock::time_point clock_now();
 // Replaces the clock (nullptr: the real one). Only while no other thread
 // reads it.
 void clock_use(Clock::time_point (*now)());
+
+// The real clock is in place.
+bool clock_is_real();

@@ -1,12 +1,15 @@
 // The watching of the instrument's ports while the program waits: what the
 // status line says when ports come and go, and which port Read then takes,
-// over scripted serial ports in the real window (offscreen).
+// over scripted serial ports in the real window (offscreen), on a clock the
+// test moves on.
 #include "app/download.h"
 #include "app/port_status.h"
 #include "app/port_watch.h"
 #include "app/translations.h"
 #include "app/status_line.h"
 #include "window_fixture.h"
+#include "com/protocol.h"
+#include "support/fake_clock.h"
 
 #include <QtTest>
 
@@ -59,7 +62,9 @@ void run(FakeSystem &system, const QString &step, Window &w)
     } else if (what == "clear") {
         w.menu->actions().at(1)->trigger();
     } else if (what == "over") {  // the fake instrument never answers: over once that is said
-        QTRY_VERIFY_WITH_TIMEOUT(!download_running(), 6000);
+        QVERIFY(fake_clock_until([&] { return system.last() && !system.last()->writes.empty(); }));
+        fake_clock_pass(ANSWER_STARTS_WITHIN);
+        QVERIFY(!download_running());
     } else if (what == "lose") {
         system.last()->waiting_fails = true;
         QTRY_VERIFY(w.status->text().startsWith("Connection lost after"));
@@ -95,6 +100,9 @@ class PortWatchTest : public QObject {
     }
 
 private slots:
+    void initTestCase() { fake_clock_install(); }
+    void cleanupTestCase() { fake_clock_remove(); }
+
     void init()
     {
         system = FakeSystem{};
@@ -196,7 +204,7 @@ private slots:
         // Read then takes the port named, or finds none to open (pressed
         // apart from a Read among the steps: within the double-click
         // interval it would be the same Read).
-        QTest::qWait(QApplication::doubleClickInterval() + 1);
+        fake_clock_pass(std::chrono::milliseconds(QApplication::doubleClickInterval() + 1));
         const std::size_t opens_before = system.opened.size();
         QTest::mouseClick(w.button1, Qt::LeftButton);
         if (read_opens.isEmpty()) {
@@ -223,14 +231,14 @@ private slots:
     {
         build({"ttyACM0"});
         run(system, "read", w);
-        QTRY_VERIFY(system.last() && !system.last()->writes.empty());
+        QVERIFY(fake_clock_until([&] { return system.last() && !system.last()->writes.empty(); }));
         system.last()->deliver("title\n1,2.000,3.000\n");
         QTRY_COMPARE(text_whole(), "title\n1,2.000,3.000\n");
         QTest::mouseClick(w.button2, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(download_running(), false, 3000);
+        QVERIFY(fake_clock_until([] { return !download_running(); }));
         run(system, "unplug ttyACM0", w);
         QCOMPARE(w.status->text(), "Instrument unplugged");
-        QTest::qWait(3500);
+        fake_clock_pass(std::chrono::milliseconds(3500));
         QCOMPARE(w.status->text(), "Instrument unplugged");
     }
 
@@ -240,9 +248,13 @@ private slots:
         w = find_window();
         port_watch_start(w.root);
         system.ports.push_back(instrument("ttyACM0"));
-        QTRY_COMPARE_WITH_TIMEOUT(w.status->text(), "Instrument connected on ttyACM0 — press Read", 2000);
+        fake_clock_pass(std::chrono::milliseconds(999));
+        QCOMPARE(w.status->text(), QString());
+        fake_clock_pass(std::chrono::milliseconds(1));
+        QCOMPARE(w.status->text(), "Instrument connected on ttyACM0 — press Read");
         system.ports.clear();
-        QTRY_COMPARE_WITH_TIMEOUT(w.status->text(), "Instrument unplugged", 2000);
+        fake_clock_pass(std::chrono::seconds(1));
+        QCOMPARE(w.status->text(), "Instrument unplugged");
     }
 
     // Where the system has a cheap mark of its port list (Windows), the list
@@ -254,11 +266,14 @@ private slots:
         w = find_window();
         port_watch_start(w.root);
         const int calls = system.list_calls;
-        QTest::qWait(2500);
+        const int marks = system.mark_calls;
+        fake_clock_pass(std::chrono::milliseconds(2500));
+        QCOMPARE(system.mark_calls, marks + 2);  // it looked, twice
         QCOMPARE(system.list_calls, calls);
         system.ports.push_back(instrument("ttyACM0"));
         system.list_mark = "COM1 COM5";
-        QTRY_COMPARE_WITH_TIMEOUT(w.status->text(), "Instrument connected on ttyACM0 — press Read", 2000);
+        fake_clock_pass(std::chrono::seconds(1));
+        QCOMPARE(w.status->text(), "Instrument connected on ttyACM0 — press Read");
         QCOMPARE(system.list_calls, calls + 1);
     }
 };

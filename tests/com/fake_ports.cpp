@@ -68,7 +68,11 @@ void close(void *p)
 
 void release(void *p) { port_of(p)->released = true; }
 
-std::string list_mark() { return current->list_mark; }
+std::string list_mark()
+{
+    ++current->mark_calls;
+    return current->list_mark;
+}
 
 const PortAccess fake{list, open, waiting, read, write, close, release, list_mark};
 

@@ -34,6 +34,7 @@ struct FakeSystem {
     std::vector<std::string> failing_devices;  // open fails for these, with open_failure
     PortOpenFailure open_failure{PortResult::failed, "Input/output error"};
     int list_calls = 0;
+    int mark_calls = 0;  // looks at the mark
     std::string list_mark;  // what the port list's mark gives; empty: no mark
     std::vector<std::string> opened;           // every open attempt
     std::deque<std::unique_ptr<FakePort>> handles;
