@@ -39,6 +39,10 @@
         <source>Record number %1 again: line %2 has it too</source>
         <translation>序号 %1 重复：第 %2 行已有此序号</translation>
     </message>
+    <message>
+        <source>Changed since the download of %1: it was %2</source>
+        <translation>自 %1 的下载以来已改变：原为 %2</translation>
+    </message>
 </context>
 <context>
     <name>Open</name>
@@ -144,6 +148,41 @@
     <message>
         <source>Instrument unplugged (still connected: %1; Read takes %2)</source>
         <translation>仪器已拔出（仍在连接：%1，“读取记录”将使用 %2）</translation>
+    </message>
+</context>
+<context>
+    <name>Receipt</name>
+    <message>
+        <source>Records: %1</source>
+        <translation>记录：%1 条</translation>
+    </message>
+    <message>
+        <source>First number %1, last %2</source>
+        <translation>首个序号 %1，末个序号 %2</translation>
+    </message>
+    <message>
+        <source>Missing numbers: %1</source>
+        <translation>缺少的序号：%1</translation>
+    </message>
+    <message>
+        <source>Repeated numbers: %1</source>
+        <translation>重复的序号：%1</translation>
+    </message>
+    <message>
+        <source>Lines that stop Save: %1</source>
+        <translation>会使保存停止的行：%1</translation>
+    </message>
+    <message>
+        <source>Lines that give no row: %1</source>
+        <translation>不会写入表格的行：%1</translation>
+    </message>
+    <message>
+        <source>SHA-256 of the kept bytes: %1</source>
+        <translation>所保存原始数据的 SHA-256：%1</translation>
+    </message>
+    <message>
+        <source>Saved as %1</source>
+        <translation>已保存为 %1</translation>
     </message>
 </context>
 <context>
@@ -322,6 +361,22 @@
     <message>
         <source> — %1 lines gave no row</source>
         <translation>——%1 行未写入表格</translation>
+    </message>
+    <message>
+        <source> — nothing new since %1</source>
+        <translation>——自 %1 以来没有新记录</translation>
+    </message>
+    <message>
+        <source> — %1 new since %2</source>
+        <translation>——自 %2 以来新增 %1 条</translation>
+    </message>
+    <message>
+        <source> — %1 changed since %2</source>
+        <translation>——自 %2 以来有 %1 条改变</translation>
+    </message>
+    <message>
+        <source> — %1 new, %2 changed since %3</source>
+        <translation>——自 %3 以来新增 %1 条，改变 %2 条</translation>
     </message>
 </context>
 <context>
