@@ -257,6 +257,77 @@
     </message>
 </context>
 <context>
+    <name>Settings</name>
+    <message>
+        <source>Excel 97–2003 workbook (.xls)</source>
+        <translation>表格文件 (.xls)</translation>
+    </message>
+    <message>
+        <source>Excel workbook (.xlsx)</source>
+        <translation>Excel 工作簿 (.xlsx)</translation>
+    </message>
+    <message>
+        <source>CSV, comma-separated (.csv)</source>
+        <translation>CSV 逗号分隔文件 (.csv)</translation>
+    </message>
+    <message>
+        <source>For example: %1</source>
+        <translation>例如：%1</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存文件</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>选择……</translation>
+    </message>
+    <message>
+        <source>Save folder</source>
+        <translation>保存文件夹</translation>
+    </message>
+    <message>
+        <source>Folder:</source>
+        <translation>文件夹：</translation>
+    </message>
+    <message>
+        <source>Format:</source>
+        <translation>格式：</translation>
+    </message>
+    <message>
+        <source>Name the files by a template:</source>
+        <translation>按模板命名文件：</translation>
+    </message>
+    <message>
+        <source>{date}, {time}: the download&apos;s; {serial}: the instrument&apos;s serial number; {first}, {last}: the first and last record number; {count}: the records</source>
+        <translation>{date}、{time}：下载的日期和时间；{serial}：仪器的序列号；{first}、{last}：首个和末个序号；{count}：记录条数</translation>
+    </message>
+    <message>
+        <source>Save by itself when a download ends</source>
+        <translation>下载结束后自动保存</translation>
+    </message>
+    <message>
+        <source>Read</source>
+        <translation>读取记录</translation>
+    </message>
+    <message>
+        <source>Read as soon as an instrument is plugged in</source>
+        <translation>仪器一插上就读取记录</translation>
+    </message>
+    <message>
+        <source>Instruments that have answered (USB serial numbers):</source>
+        <translation>曾应答过的仪器（USB 序列号）：</translation>
+    </message>
+    <message>
+        <source>Forget them</source>
+        <translation>全部忘记</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+</context>
+<context>
     <name>Status</name>
     <message>
         <source>Copied 1 line</source>
