@@ -39,6 +39,10 @@
         <source>Record number %1 again: line %2 has it too</source>
         <translation>序号 %1 重复：第 %2 行已有此序号</translation>
     </message>
+    <message>
+        <source>Changed since the download of %1: it was %2</source>
+        <translation>自 %1 的下载以来已改变：原为 %2</translation>
+    </message>
 </context>
 <context>
     <name>Open</name>
@@ -147,6 +151,41 @@
     </message>
 </context>
 <context>
+    <name>Receipt</name>
+    <message>
+        <source>Records: %1</source>
+        <translation>记录：%1 条</translation>
+    </message>
+    <message>
+        <source>First number %1, last %2</source>
+        <translation>首个序号 %1，末个序号 %2</translation>
+    </message>
+    <message>
+        <source>Missing numbers: %1</source>
+        <translation>缺少的序号：%1</translation>
+    </message>
+    <message>
+        <source>Repeated numbers: %1</source>
+        <translation>重复的序号：%1</translation>
+    </message>
+    <message>
+        <source>Lines that stop Save: %1</source>
+        <translation>会使保存停止的行：%1</translation>
+    </message>
+    <message>
+        <source>Lines that give no row: %1</source>
+        <translation>不会写入表格的行：%1</translation>
+    </message>
+    <message>
+        <source>SHA-256 of the kept bytes: %1</source>
+        <translation>所保存原始数据的 SHA-256：%1</translation>
+    </message>
+    <message>
+        <source>Saved as %1</source>
+        <translation>已保存为 %1</translation>
+    </message>
+</context>
+<context>
     <name>Save</name>
     <message>
         <source>Save</source>
@@ -215,6 +254,77 @@
     <message>
         <source>The instrument is still sending: 1 line has arrived so far. A file saved now lacks the lines still to come.</source>
         <translation>仪器仍在发送数据，目前已收到 1 行。现在保存的文件将缺少之后收到的行。</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Excel 97–2003 workbook (.xls)</source>
+        <translation>表格文件 (.xls)</translation>
+    </message>
+    <message>
+        <source>Excel workbook (.xlsx)</source>
+        <translation>Excel 工作簿 (.xlsx)</translation>
+    </message>
+    <message>
+        <source>CSV, comma-separated (.csv)</source>
+        <translation>CSV 逗号分隔文件 (.csv)</translation>
+    </message>
+    <message>
+        <source>For example: %1</source>
+        <translation>例如：%1</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存文件</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>选择……</translation>
+    </message>
+    <message>
+        <source>Save folder</source>
+        <translation>保存文件夹</translation>
+    </message>
+    <message>
+        <source>Folder:</source>
+        <translation>文件夹：</translation>
+    </message>
+    <message>
+        <source>Format:</source>
+        <translation>格式：</translation>
+    </message>
+    <message>
+        <source>Name the files by a template:</source>
+        <translation>按模板命名文件：</translation>
+    </message>
+    <message>
+        <source>{date}, {time}: the download&apos;s; {serial}: the instrument&apos;s serial number; {first}, {last}: the first and last record number; {count}: the records</source>
+        <translation>{date}、{time}：下载的日期和时间；{serial}：仪器的序列号；{first}、{last}：首个和末个序号；{count}：记录条数</translation>
+    </message>
+    <message>
+        <source>Save by itself when a download ends</source>
+        <translation>下载结束后自动保存</translation>
+    </message>
+    <message>
+        <source>Read</source>
+        <translation>读取记录</translation>
+    </message>
+    <message>
+        <source>Read as soon as an instrument is plugged in</source>
+        <translation>仪器一插上就读取记录</translation>
+    </message>
+    <message>
+        <source>Instruments that have answered (USB serial numbers):</source>
+        <translation>曾应答过的仪器（USB 序列号）：</translation>
+    </message>
+    <message>
+        <source>Forget them</source>
+        <translation>全部忘记</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
     </message>
 </context>
 <context>
@@ -322,6 +432,22 @@
     <message>
         <source> — %1 lines gave no row</source>
         <translation>——%1 行未写入表格</translation>
+    </message>
+    <message>
+        <source> — nothing new since %1</source>
+        <translation>——自 %1 以来没有新记录</translation>
+    </message>
+    <message>
+        <source> — %1 new since %2</source>
+        <translation>——自 %2 以来新增 %1 条</translation>
+    </message>
+    <message>
+        <source> — %1 changed since %2</source>
+        <translation>——自 %2 以来有 %1 条改变</translation>
+    </message>
+    <message>
+        <source> — %1 new, %2 changed since %3</source>
+        <translation>——自 %3 以来新增 %1 条，改变 %2 条</translation>
     </message>
 </context>
 <context>

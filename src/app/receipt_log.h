@@ -1,0 +1,34 @@
+#pragma once
+// The log of the downloads' receipts beside the kept downloads,
+// "receipts.log" in download_folder(): one line a download, UTF-8, which
+// people may read and the program reads back to find an instrument's
+// previous download. A line is fields split by tabs, each "key=value":
+//   at=2026-01-02T14:02:33+01:00  serial=  kept=  records=  first=  last=
+//   missing=5–9, 12  repeated=  stopping_save=  no_row=  sha256=  saved=
+// in that order; a backslash, tab, line feed or carriage return in a value
+// is written \\, \t, \n, \r. Readers skip keys they do not know.
+#include "app/download_receipt.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+QString receipt_log_path();
+
+QString receipt_log_line(const download_receipt &receipt);
+
+// Appends the receipt's line to the log at `log_path`, making its folder if
+// need be; false with the system's reason when the log cannot be written.
+bool receipt_log_append(const QString &log_path, const download_receipt &receipt, QString &reason);
+
+struct kept_download {
+    QString path;
+    QDateTime read_at;
+};
+
+// The latest download of the instrument with USB serial number `serial` that
+// the log names and that is still in the log's folder. None for an empty
+// serial number: instruments without one cannot be told apart. Asked before
+// the current download's own line is appended.
+std::optional<kept_download> previous_kept_download(const QString &log_path, const QString &serial);
