@@ -16,8 +16,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,7 +41,9 @@ struct settings_widgets {
     QLabel *preview;
     QCheckBox *save_at_end;
     QCheckBox *read_on_plug_in;
-    QListWidget *known;
+    // A list view over a plain model: the Windows build's Qt has no list widget.
+    QListView *known;
+    QStringListModel *known_model;
 };
 
 template <typename Widget> Widget *named(Widget *widget, const char *name)
@@ -52,7 +55,7 @@ template <typename Widget> Widget *named(Widget *widget, const char *name)
 // A name as the template would make it now, for the instrument known first.
 void show_preview(const settings_widgets &w)
 {
-    const name_values example{QDateTime::currentDateTime(), w.known->count() ? w.known->item(0)->text() : QString(),
+    const name_values example{QDateTime::currentDateTime(), w.known_model->rowCount() ? w.known_model->stringList().front() : QString(),
                               1, 300, 300};
     w.preview->setText(translated(QT_TRANSLATE_NOOP("Settings", "For example: %1"))
                            .arg(name_from_template(w.name_template->text(), example) + u'.' +
@@ -114,11 +117,12 @@ QGroupBox *read_group(settings_widgets &w)
     w.read_on_plug_in->setChecked(settings_read_on_plug_in());
     layout->addWidget(w.read_on_plug_in);
     layout->addWidget(new QLabel(translated(QT_TRANSLATE_NOOP("Settings", "Instruments that have answered (USB serial numbers):"))));
-    w.known = named(new QListWidget, "known_instruments");
-    w.known->addItems(settings_known_instruments());
+    w.known = named(new QListView, "known_instruments");
+    w.known_model = new QStringListModel(settings_known_instruments(), w.known);
+    w.known->setModel(w.known_model);
     layout->addWidget(w.known);
     auto *forget = named(new QPushButton(translated(QT_TRANSLATE_NOOP("Settings", "Forget them"))), "forget_instruments");
-    QObject::connect(forget, &QPushButton::clicked, w.known, &QListWidget::clear);
+    QObject::connect(forget, &QPushButton::clicked, w.known_model, [model = w.known_model] { model->setStringList({}); });
     layout->addWidget(forget, 0, Qt::AlignLeft);
     return group;
 }
@@ -131,10 +135,7 @@ void store(const settings_widgets &w)
     settings_set_name_template(w.name_template->text());
     settings_set_save_at_end(w.save_at_end->isChecked());
     settings_set_read_on_plug_in(w.read_on_plug_in->isChecked());
-    QStringList known;
-    for (int i = 0; i < w.known->count(); ++i)
-        known << w.known->item(i)->text();
-    settings_set_known_instruments(known);
+    settings_set_known_instruments(w.known_model->stringList());
 }
 
 } // namespace

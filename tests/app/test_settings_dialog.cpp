@@ -13,7 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -83,7 +83,7 @@ private slots:
             QCOMPARE(child<QComboBox>(dialog, "save_format")->currentData().toString(), QString("csv"));
             QCOMPARE(child<QCheckBox>(dialog, "name_template_on")->isChecked(), false);
             QVERIFY(!child<QLineEdit>(dialog, "name_template")->isEnabled());
-            QCOMPARE(child<QListWidget>(dialog, "known_instruments")->count(), 2);
+            QCOMPARE(child<QListView>(dialog, "known_instruments")->model()->rowCount(), 2);
             // The first instrument known stands for {serial}.
             QCOMPARE(child<QLabel>(dialog, "name_preview")->text(), QString("For example: A1.csv"));
             child<QCheckBox>(dialog, "name_template_on")->setChecked(true);

@@ -3,13 +3,12 @@
 // bytes or without a Read, the one-second flush, a folder that refuses.
 #include "reception/download_keep.h"
 #include "support/capture_stdout.h"
+#include "support/fake_clock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <thread>
 
 namespace {
 
@@ -81,20 +80,21 @@ private slots:
 
     void bytes_reach_the_disk_within_a_second()
     {
+        fake_clock_install();
         const std::uint64_t reading = announce();
         download_keep(reading, "1,1.1,10.5\n");
         const QString path = download_folder() + "/2026-12-15 10.02.33.txt";
-        // The loop polls at least every 0.1 s, with bytes or without.
-        QElapsedTimer waited;
-        waited.start();
-        while (on_disk(path) != "1,1.1,10.5\n" && waited.elapsed() < 5000) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            download_keep_idle(reading);
-        }
-        QCOMPARE(on_disk(path), QByteArray("1,1.1,10.5\n"));
-        // Due after 0.9 s, seen at the next poll: late only on a machine
-        // that cannot keep a 0.1 s sleep.
-        QVERIFY2(waited.elapsed() < 1500, qPrintable(QString("%1 ms").arg(waited.elapsed())));
+        // The loop looks at least every 0.1 s, with bytes or without: the
+        // bytes wait for the disk until a look 0.9 s after they came.
+        fake_clock_pass(std::chrono::milliseconds(850));
+        download_keep_idle(reading);
+        const QByteArray before_due = on_disk(path);
+        fake_clock_pass(std::chrono::milliseconds(50));
+        download_keep_idle(reading);
+        const QByteArray due = on_disk(path);
+        fake_clock_remove();
+        QCOMPARE(before_due, QByteArray());
+        QCOMPARE(due, QByteArray("1,1.1,10.5\n"));
         // A new connection (the next Read) closes the file with all its bytes.
         download_keep(reading, "2,2");
         download_keep_idle(reading + 1);
