@@ -1,10 +1,12 @@
 #include "app/device_change.h"
+#include "app/clock_timer.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
+
+#include <chrono>
 
 #include <windows.h>
 #include <dbt.h>
@@ -13,7 +15,7 @@ namespace {
 
 // Windows broadcasts WM_DEVICECHANGE to every top-level window when a port
 // comes or goes; its registry entries may follow a moment later.
-constexpr int settle_ms = 300;
+constexpr std::chrono::milliseconds settle{300};
 
 class DeviceChangeFilter : public QAbstractNativeEventFilter {
 public:
@@ -28,7 +30,7 @@ public:
             return false;
         if (msg->wParam == DBT_DEVICEARRIVAL || msg->wParam == DBT_DEVICEREMOVECOMPLETE ||
             msg->wParam == DBT_DEVNODES_CHANGED)
-            QTimer::singleShot(settle_ms, owner, look);
+            clock_single_shot(owner, settle, look);
         return false;
     }
 

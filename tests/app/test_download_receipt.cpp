@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimeZone>
 #include <QtTest>
 
 using ranges = std::vector<number_range>;
@@ -32,7 +31,8 @@ download_receipt logged(const QString &serial, const QString &kept, const QDateT
     return receipt;
 }
 
-const QDateTime two_jan(QDate(2026, 1, 2), QTime(14, 2, 33), QTimeZone(3600));
+// A fixed offset, not a zone: the Windows build's Qt has no time zones.
+const QDateTime two_jan(QDate(2026, 1, 2), QTime(14, 2, 33), Qt::OffsetFromUTC, 3600);
 
 } // namespace
 

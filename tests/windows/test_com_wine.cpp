@@ -9,6 +9,7 @@
 #include "app/port_watch.h"
 #include "app/window_fixture.h"
 #include "reception/download_keep.h"
+#include "support/fake_clock.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -135,8 +136,11 @@ private slots:
         main_window_destroy();
     }
 
+    // On a clock the test moves on: each look is over when the clock has
+    // passed it, however long wine takes to list the ports.
     void watching_sees_the_port_go_and_come_back()
     {
+        fake_clock_install();
         main_window_build();
         const Window w = find_window();
         QVERIFY(w.root);
@@ -145,16 +149,15 @@ private slots:
         const std::wstring port = QString::fromStdString(second_port_name()).toStdWString();
         const std::wstring entry = serialcomm.entry_of(port);
         QVERIFY(!entry.empty());
-        // The watch looks once a second; wine on a loaded machine may take
-        // several to list the ports.
         QVERIFY(serialcomm.remove(entry));
-        QTRY_VERIFY_WITH_TIMEOUT(w.status->text().startsWith("Instrument unplugged"), 10000);
+        fake_clock_pass(std::chrono::seconds(1));
+        QVERIFY2(w.status->text().startsWith("Instrument unplugged"), qPrintable(w.status->text()));
         QVERIFY(serialcomm.put(entry, port));
+        fake_clock_pass(std::chrono::seconds(1));
         const QString connected =
             QString::fromStdString("Instrument connected on " + second_port_name() + " — press Read (2 instruments found: ");
-        if (!QTest::qWaitFor([&] { return w.status->text().startsWith(connected); }, 10000))
-            qWarning() << "status:" << w.status->text() << "tooltip:" << w.status->toolTip();
-        QVERIFY(w.status->text().startsWith(connected));
+        QVERIFY2(w.status->text().startsWith(connected),
+                 qPrintable(w.status->text() + " / tooltip: " + w.status->toolTip()));
         const QString connected_whole = w.status->text();
 
         // The port stays in the system's list, but its device node no longer
@@ -166,14 +169,16 @@ private slots:
                                0, KEY_SET_VALUE, &parameters),
                  LSTATUS(ERROR_SUCCESS));
         QCOMPARE(RegDeleteValueW(parameters, L"PortName"), LSTATUS(ERROR_SUCCESS));
-        QTest::qWait(2500);
+        fake_clock_pass(std::chrono::milliseconds(2500));
         QCOMPARE(w.status->text(), connected_whole);
         SendMessageW(reinterpret_cast<HWND>(w.root->winId()), WM_DEVICECHANGE, 0x0007 /* DBT_DEVNODES_CHANGED */, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(w.status->text().startsWith("Instrument unplugged"), 2000);
+        fake_clock_pass(std::chrono::milliseconds(300));
+        QVERIFY2(w.status->text().startsWith("Instrument unplugged"), qPrintable(w.status->text()));
         RegSetValueExW(parameters, L"PortName", 0, REG_SZ, reinterpret_cast<const BYTE *>(port.c_str()),
                        DWORD((port.size() + 1) * sizeof(wchar_t)));
         RegCloseKey(parameters);
         main_window_destroy();
+        fake_clock_remove();
     }
 };
 
