@@ -1,5 +1,5 @@
 #include "app/download.h"
-#include "app/standard_streams.h"
+#include "com/standard_streams.h"
 #include "app/status_line.h"
 #include "app/text_feed.h"
 #include "com/protocol.h"

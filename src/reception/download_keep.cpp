@@ -1,8 +1,8 @@
 #include "reception/download_keep.h"
 #include "app/download.h"
-#include "app/standard_streams.h"
+#include "com/standard_streams.h"
 #include "com/instrument.h"
-#include "export/system_error.h"
+#include "com/system_error.h"
 #include "reception/file_sync.h"
 #include "reception/line_cutter.h"
 

@@ -4,7 +4,7 @@
 #include "reception/thread_name.h"
 #include "app/download.h"
 #include "app/main_window.h"
-#include "app/standard_streams.h"
+#include "com/standard_streams.h"
 #include "com/com.h"
 
 #include <chrono>
