@@ -1,6 +1,6 @@
 #include "app/download.h"
 #include "app/clock_timer.h"
-#include "app/standard_streams.h"
+#include "com/standard_streams.h"
 #include "app/status_line.h"
 #include "app/text_feed.h"
 #include "com/clock.h"

@@ -1,7 +1,7 @@
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/running_mark.h"
-#include "app/standard_streams.h"
+#include "com/standard_streams.h"
 
 int main(int argc, char **argv)
 {

@@ -4,7 +4,7 @@
 #include "app/locale_labels.h"
 #include "app/port_watch.h"
 #include "app/root_window.h"
-#include "app/standard_streams.h"
+#include "com/standard_streams.h"
 #include "app/status_line.h"
 #include "app/text_area.h"
 #include "app/text_feed.h"
@@ -13,7 +13,7 @@
 #include "app/window_failure.h"
 #include "com/com.h"
 #include "export/cells_html.h"
-#include "export/save.h"
+#include "app/save.h"
 #include "icon/icon.h"
 #include "reception/reception.h"
 

@@ -1,12 +1,12 @@
 #include "app/open_text.h"
 #include "app/download.h"
 #include "app/main_window.h"
-#include "app/standard_streams.h"
 #include "app/status_line.h"
 #include "app/text_area.h"
 #include "app/text_model.h"
+#include "com/standard_streams.h"
+#include "com/system_error.h"
 #include "export/all_files_filter.h"
-#include "export/system_error.h"
 #include "reception/download_keep.h"
 
 #include <QCoreApplication>

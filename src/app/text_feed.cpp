@@ -1,6 +1,6 @@
 #include "app/text_feed.h"
 #include "app/gui_wakeup.h"
-#include "app/standard_streams.h"
+#include "com/standard_streams.h"
 #include "app/download.h"
 #include "app/text_model.h"
 #include "reception/reception.h"

@@ -1,5 +1,5 @@
 #include "app/translations.h"
-#include "app/standard_streams.h"
+#include "com/standard_streams.h"
 
 #include <QCoreApplication>
 #include <QDir>

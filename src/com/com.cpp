@@ -1,8 +1,8 @@
 #include "com/com.h"
-#include "app/standard_streams.h"
 #include "com/instrument.h"
 #include "com/port_access.h"
 #include "com/port_permission.h"
+#include "com/standard_streams.h"
 
 #include <mutex>
 #include <vector>

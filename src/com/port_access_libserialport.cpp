@@ -1,4 +1,4 @@
-#include "app/standard_streams.h"
+#include "com/standard_streams.h"
 #include "com/port_access.h"
 #include "com/port_ids.h"
 #include "com/port_lock.h"

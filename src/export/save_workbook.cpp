@@ -1,7 +1,7 @@
 #include "export/save_workbook.h"
 
+#include "com/system_error.h"
 #include "export/sheet_format.h"
-#include "export/system_error.h"
 
 #include <QDir>
 #include <QSaveFile>

@@ -3,8 +3,8 @@
 #include "reception/received_text.h"
 #include "reception/reception_events.h"
 #include "reception/thread_name.h"
-#include "app/standard_streams.h"
 #include "com/clock.h"
+#include "com/standard_streams.h"
 #include "com/com.h"
 #include "com/protocol.h"
 

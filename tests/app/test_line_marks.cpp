@@ -7,7 +7,7 @@
 #include "app/open_text.h"
 #include "app/status_line.h"
 #include "export/line_checks.h"
-#include "export/save.h"
+#include "app/save.h"
 #include "support/capture_stdout.h"
 #include "marks_seen.h"
 #include "window_fixture.h"

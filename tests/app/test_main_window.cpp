@@ -1,7 +1,7 @@
 // The main window offscreen: layout, labels, menu, Read, Copy, Clear, closing
 // and appends from other threads, over scripted serial ports.
+#include "app/save.h"
 #include "app/status_line.h"
-#include "export/save.h"
 #include "support/capture_stdout.h"
 #include "window_fixture.h"
 

@@ -4,7 +4,7 @@
 // then Save, Copy, Clear and typing. Each case is a sequence of commands and
 // the status texts that each must bring, in order.
 #include "app/window_fixture.h"
-#include "export/save.h"
+#include "app/save.h"
 #include "support/capture_stdout.h"
 #include "support/instrument.h"
 

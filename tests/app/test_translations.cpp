@@ -1,8 +1,8 @@
 // The window's language under each locale, Qt's own dialogs included: the
 // save dialog and the message box of a failed Save, in the real window
 // (offscreen). Qt's Chinese texts from the system's file or the built-in copy.
+#include "app/save.h"
 #include "app/translations.h"
-#include "export/save.h"
 #include "support/capture_stdout.h"
 #include "window_fixture.h"
 

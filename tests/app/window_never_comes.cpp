@@ -1,7 +1,7 @@
 // The program as main.cpp starts it, except that the system makes no main
 // window: what happens then is the test's (test_window_failure.cpp).
 #include "app/main_window.h"
-#include "app/standard_streams.h"
+#include "com/standard_streams.h"
 
 int main(int argc, char **argv)
 {

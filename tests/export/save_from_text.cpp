@@ -7,7 +7,7 @@
 //   save_from_text TEXT.txt OUT.xls|OUT.xlsx|OUT.csv     (the text as UTF-8)
 //
 // Exit status 0 when the file was written; the reason otherwise on stderr.
-#include "app/standard_streams.h"
+#include "com/standard_streams.h"
 #include "export/save_workbook.h"
 
 #include <QCoreApplication>

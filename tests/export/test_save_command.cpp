@@ -2,8 +2,8 @@
 // and the user told why a Save failed. The window is this test's own: it
 // provides the two calls that Save takes from the main window.
 #include "app/main_window.h"
+#include "app/save.h"
 #include "app/translations.h"
-#include "export/save.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,9 +5,9 @@
 // the text stays, and the next Save and the next Read work. The mounts live
 // in the test's own mount namespace (root).
 #include "app/download.h"
+#include "app/save.h"
 #include "app/status_line.h"
 #include "app/window_fixture.h"
-#include "export/save.h"
 #include "fault_ports.h"
 #include "support/capture_stdout.h"
 #include "workbook_check.h" // tests/fuzz: a reader that shares nothing with the writer

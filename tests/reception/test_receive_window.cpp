@@ -3,8 +3,8 @@
 #include "support/capture_stdout.h"
 #include "support/thread_names.h"
 #include "app/open_text.h"
-#include "export/save.h"
-#include "export/save_while_receiving.h"
+#include "app/save.h"
+#include "app/save_while_receiving.h"
 #include "com/gb2312.h"
 
 #include <QMessageBox>

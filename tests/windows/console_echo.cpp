@@ -4,7 +4,7 @@
 // can be, then reads the console's screen back and compares. Prints the
 // verdict to its standard error's handle as well as the exit status:
 //   0 the screen shows the text, 1 it does not, 2 no console was reached.
-#include "app/standard_streams.h"
+#include "com/standard_streams.h"
 
 #include <windows.h>
 

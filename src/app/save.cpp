@@ -1,10 +1,10 @@
-#include "export/save.h"
+#include "app/save.h"
 
 #include "app/download.h"
 #include "app/main_window.h"
+#include "app/save_while_receiving.h"
 #include "app/status_line.h"
 #include "export/all_files_filter.h"
-#include "export/save_while_receiving.h"
 #include "export/save_workbook.h"
 
 #include <QCoreApplication>

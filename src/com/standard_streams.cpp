@@ -1,5 +1,5 @@
-#include "app/standard_streams.h"
-#include "app/standard_streams_system.h"
+#include "com/standard_streams.h"
+#include "com/standard_streams_system.h"
 
 #include <iostream>
 #include <streambuf>

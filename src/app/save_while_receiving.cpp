@@ -1,4 +1,4 @@
-#include "export/save_while_receiving.h"
+#include "app/save_while_receiving.h"
 
 #include "app/download.h"
 #include "app/main_window.h"

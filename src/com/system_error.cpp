@@ -1,4 +1,4 @@
-#include "export/system_error.h"
+#include "com/system_error.h"
 
 #include <QCoreApplication>
 

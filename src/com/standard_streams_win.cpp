@@ -1,4 +1,4 @@
-#include "app/standard_streams_system.h"
+#include "com/standard_streams_system.h"
 
 #include <windows.h>
 
