@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <list>
 
-struct ClockTimer {
+namespace {
+
+struct Timer {
     std::uint64_t id;
     std::chrono::milliseconds interval;
     std::function<void()> call;
@@ -18,16 +20,14 @@ struct ClockTimer {
     Clock::time_point due = {};
 };
 
-namespace {
-
 // Every timer, until its owner goes or, of a single shot, until it has run;
 // a list, so that a timer stays where it is while others come and go.
-std::list<ClockTimer> timers;
+std::list<Timer> timers;
 std::uint64_t last_id = 0;
 
-ClockTimer *find(std::uint64_t id)
+Timer *find(std::uint64_t id)
 {
-    for (ClockTimer &timer : timers)
+    for (Timer &timer : timers)
         if (timer.id == id)
             return &timer;
     return nullptr;
@@ -35,12 +35,12 @@ ClockTimer *find(std::uint64_t id)
 
 void forget(std::uint64_t id)
 {
-    timers.remove_if([id](const ClockTimer &timer) { return timer.id == id; });
+    timers.remove_if([id](const Timer &timer) { return timer.id == id; });
 }
 
 void fire(std::uint64_t id)
 {
-    ClockTimer *timer = find(id);
+    Timer *timer = find(id);
     if (!timer)
         return;
     if (!timer->single) {
@@ -54,10 +54,10 @@ void fire(std::uint64_t id)
     call();
 }
 
-ClockTimer *add(QObject *owner, std::chrono::milliseconds interval, std::function<void()> call, bool single)
+ClockTimer add(QObject *owner, std::chrono::milliseconds interval, std::function<void()> call, bool single)
 {
     const std::uint64_t id = ++last_id;
-    ClockTimer &timer = timers.emplace_back(ClockTimer{id, interval, std::move(call), single});
+    Timer &timer = timers.emplace_back(Timer{id, interval, std::move(call), single});
     if (clock_is_real()) {
         timer.qt = new QTimer(owner);
         timer.qt->setInterval(interval);
@@ -66,18 +66,21 @@ ClockTimer *add(QObject *owner, std::chrono::milliseconds interval, std::functio
         QObject::connect(timer.qt, &QTimer::timeout, timer.qt, [id] { fire(id); });
     }
     QObject::connect(owner, &QObject::destroyed, [id] { forget(id); });
-    return &timer;
+    return id;
 }
 
 } // namespace
 
-ClockTimer *clock_timer(QObject *owner, std::chrono::milliseconds interval, std::function<void()> call)
+ClockTimer clock_timer(QObject *owner, std::chrono::milliseconds interval, std::function<void()> call)
 {
     return add(owner, interval, std::move(call), false);
 }
 
-void clock_timer_start(ClockTimer *timer)
+void clock_timer_start(ClockTimer id)
 {
+    Timer *timer = find(id);
+    if (!timer)
+        return;
     if (timer->qt) {
         timer->qt->start();
         return;
@@ -86,14 +89,21 @@ void clock_timer_start(ClockTimer *timer)
     timer->due = clock_now() + timer->interval;
 }
 
-void clock_timer_stop(ClockTimer *timer)
+void clock_timer_stop(ClockTimer id)
 {
+    Timer *timer = find(id);
+    if (!timer)
+        return;
     if (timer->qt)
         timer->qt->stop();
     timer->active = false;
 }
 
-bool clock_timer_active(const ClockTimer *timer) { return timer->qt ? timer->qt->isActive() : timer->active; }
+bool clock_timer_active(ClockTimer id)
+{
+    const Timer *timer = find(id);
+    return timer && (timer->qt ? timer->qt->isActive() : timer->active);
+}
 
 void clock_single_shot(QObject *owner, std::chrono::milliseconds after, std::function<void()> call)
 {
@@ -104,8 +114,8 @@ void clock_timers_fire_due()
 {
     for (;;) {
         const Clock::time_point now = clock_now();
-        ClockTimer *next = nullptr;
-        for (ClockTimer &timer : timers)
+        Timer *next = nullptr;
+        for (Timer &timer : timers)
             if (!timer.qt && timer.active && timer.due <= now && (!next || timer.due < next->due))
                 next = &timer;
         if (!next)

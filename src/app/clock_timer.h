@@ -6,14 +6,19 @@
 #include <chrono>
 #include <functional>
 
+#include <cstdint>
+
 class QObject;
-struct ClockTimer;
+
+// A timer by its number: once its owner is gone the number names none, and
+// the calls below do nothing with it.
+using ClockTimer = std::uint64_t;
 
 // A repeating timer, stopped; it goes with `owner`.
-ClockTimer *clock_timer(QObject *owner, std::chrono::milliseconds interval, std::function<void()> call);
-void clock_timer_start(ClockTimer *timer);
-void clock_timer_stop(ClockTimer *timer);
-bool clock_timer_active(const ClockTimer *timer);
+ClockTimer clock_timer(QObject *owner, std::chrono::milliseconds interval, std::function<void()> call);
+void clock_timer_start(ClockTimer timer);
+void clock_timer_stop(ClockTimer timer);
+bool clock_timer_active(ClockTimer timer);
 
 // Runs `call` once, `after` from now, unless `owner` goes first.
 void clock_single_shot(QObject *owner, std::chrono::milliseconds after, std::function<void()> call);

@@ -24,7 +24,7 @@ using std::chrono::milliseconds;
 constexpr milliseconds look_every{50};
 constexpr milliseconds redraw_every{250};
 
-ClockTimer *ticker = nullptr;
+ClockTimer ticker = 0;
 std::vector<void (*)()> listeners;
 DownloadState state = DownloadState::idle;
 PortReport port;

@@ -22,7 +22,7 @@ constexpr std::chrono::milliseconds look_every{1000};
 
 // The watch's own, which goes when the watch stops or its owner goes.
 QPointer<QObject> timer_owner;
-ClockTimer *timer = nullptr;
+ClockTimer timer = 0;
 std::vector<InstrumentPort> listed;  // at the last look, in the system's order
 // Ports plugged in while the program ran, still listed, the latest last.
 std::vector<std::string> plugged_in;
@@ -140,7 +140,7 @@ void port_watch_start(QObject *owner)
 void port_watch_stop()
 {
     delete timer_owner;
-    timer = nullptr;
+    timer = 0;
     listed.clear();
     plugged_in.clear();
     looked = false;
