@@ -97,6 +97,8 @@ private slots:
 
     void read_downloads_the_answer()
     {
+        // The wine prefix outlives a run: its one kept download is this run's.
+        QDir(download_folder()).removeRecursively();
         QFile expected_file(qEnvironmentVariable("DM_EXPECTED"));
         QVERIFY(expected_file.open(QIODevice::ReadOnly));
         const QString expected = QString::fromUtf8(expected_file.readAll());
