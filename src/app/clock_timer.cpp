@@ -57,7 +57,7 @@ void fire(std::uint64_t id)
 ClockTimer add(QObject *owner, std::chrono::milliseconds interval, std::function<void()> call, bool single)
 {
     const std::uint64_t id = ++last_id;
-    Timer &timer = timers.emplace_back(Timer{id, interval, std::move(call), single});
+    Timer &timer = timers.emplace_back(Timer{.id = id, .interval = interval, .call = std::move(call), .single = single, .qt = {}});
     if (clock_is_real()) {
         timer.qt = new QTimer(owner);
         timer.qt->setInterval(interval);

@@ -149,10 +149,12 @@ private slots:
         QString reason;
         QVERIFY(receipt_log_append(log, logged("A1", "a first.txt", two_jan), reason));
         QVERIFY(receipt_log_append(log, logged("B7", "b.txt", two_jan.addSecs(60)), reason));
-        QVERIFY(receipt_log_append(log, logged("A1", "a\tsecond.txt", two_jan.addSecs(120)), reason));
+        // '=' is the log's own separator of key and value; a tab, which it
+        // also escapes, is no character of a Windows file name.
+        QVERIFY(receipt_log_append(log, logged("A1", "a=second.txt", two_jan.addSecs(120)), reason));
         QVERIFY(receipt_log_append(log, logged("A1", "a gone.txt", two_jan.addSecs(180)), reason));
         QVERIFY(receipt_log_append(log, logged("", "no serial.txt", two_jan.addSecs(240)), reason));
-        for (const char *name : {"a first.txt", "b.txt", "a\tsecond.txt", "no serial.txt"})
+        for (const char *name : {"a first.txt", "b.txt", "a=second.txt", "no serial.txt"})
             write_file(kept_folder + '/' + name, "x");
         QFile read(log);
         QVERIFY(read.open(QIODevice::ReadOnly));
@@ -161,7 +163,7 @@ private slots:
         // The latest of A1 whose file is still there.
         const auto a1 = previous_kept_download(log, "A1");
         QVERIFY(a1);
-        QCOMPARE(a1->path, kept_folder + "/a\tsecond.txt");
+        QCOMPARE(a1->path, kept_folder + "/a=second.txt");
         QCOMPARE(a1->read_at, two_jan.addSecs(120));
         QCOMPARE(previous_kept_download(log, "B7")->path, kept_folder + "/b.txt");
         QVERIFY(!previous_kept_download(log, "C3"));
