@@ -73,8 +73,8 @@ bool write(const sheet_rows &rows, const byte_sink &sink, QString &)
     const char16_t *const text_end = rows.text.utf16() + rows.text.size();
     const char16_t *line = rows.text.utf16();
     int row = 0;
-    for (const record_row &record : rows.records) {
-        for (; row < record.row; ++row)
+    for (const int record_row : rows.record_rows) {
+        for (; row < record_row; ++row)
             line = std::find(line, text_end, u'\n') + 1;
         const char16_t *end = printable_end(line, text_end);
         const char16_t *const printable = end;
@@ -97,7 +97,7 @@ bool write(const sheet_rows &rows, const byte_sink &sink, QString &)
         }
         out += "\r\n";
         line = end == text_end ? end : end + 1;
-        row = record.row + 1;
+        row = record_row + 1;
         if (out.size() >= piece) {
             if (!sink(out))
                 return false;
@@ -109,4 +109,4 @@ bool write(const sheet_rows &rows, const byte_sink &sink, QString &)
 
 } // namespace
 
-const sheet_format format_csv{no_row_limit, write};
+const sheet_format format_csv{no_row_limit, false, write};
