@@ -1,5 +1,6 @@
 #include "export/sheet_rows.h"
 
+#include "export/ascii_lanes.h"
 #include "export/list_echo.h"
 #include "export/number_fields.h"
 
@@ -16,6 +17,18 @@ void end_echo(echo_out &echo)
 {
     echo_ascii(echo, "\n");
     echo_flush(echo);
+}
+
+// Where the line from `at` ends. Lines are short: eight units at a time
+// beat both a plain search and the library's, made for long texts.
+const char16_t *line_end(const char16_t *at, const char16_t *end)
+{
+    for (; end - at >= 8; at += 8) {
+        const int lane = first_lane(load_eight(at) == 0x0A);
+        if (lane < 8)
+            return at + lane;
+    }
+    return std::find(at, end, u'\n');
 }
 
 } // namespace
@@ -200,8 +213,7 @@ std::variant<sheet_rows, save_failure> rows_from_text(const QString &text, std::
         int row = 1;
         const char16_t *const text_end = whole.utf16() + whole.size();
         for (const char16_t *at = whole.utf16() + title_end + 1;; ++row) {
-            // Lines are short: a plain search beats the library's, made for long texts.
-            const char16_t *const end = std::find(at, text_end, u'\n');
+            const char16_t *const end = line_end(at, text_end);
             const QStringView line(at, end);
             echo_ascii(*echo, row == 1 ? "" : ", ");
             echo_list_item(*echo, line);
