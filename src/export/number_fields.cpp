@@ -107,7 +107,9 @@ void plain_digits(const char16_t *&at, const char16_t *end, uint64_t &digits)
 
 // Reads the plain number that starts at `at` and leaves `at` where it
 // stops, which is the caller's to judge; false when the number is not plain.
-bool plain_prefix(const char16_t *&at, const char16_t *end, plain_number &n)
+// Inlined, which GCC would not do on its own: as a call, the number and
+// `at` went through memory for each of a line's fields.
+[[gnu::always_inline]] inline bool plain_prefix(const char16_t *&at, const char16_t *end, plain_number &n)
 {
     if (at < end && (*at == u'+' || *at == u'-'))
         n.negative = *at++ == u'-';
