@@ -95,10 +95,6 @@ std::optional<save_failure> read_record(sheet_rows &rows, int row, const line_ce
     return std::nullopt;
 }
 
-} // namespace
-
-namespace {
-
 // A line of plain numbers (read_plain_number), as the instrument sends
 // them, cut and read in one pass: the fields' own rules, after the commas
 // were found, give the same. False for any other line, and then `cells`
