@@ -9,7 +9,9 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -45,26 +47,59 @@ const char16_t *printable_end(const char16_t *at, const char16_t *end)
     return at;
 }
 
-// Appends ASCII code units as bytes, eight at a time, the last few padded.
-void append_narrowed(std::string &out, const char16_t *at, const char16_t *end)
+// The file's bytes, gathered a piece at a time in a string sized once: a
+// string grown for each line clears the line's room before it is written.
+struct csv_out {
+    std::string bytes = std::string(piece + 64, '\0');
+    std::size_t used = 0;
+};
+
+// Room for `count` more bytes.
+char *room(csv_out &out, std::size_t count)
 {
-    const std::size_t start = out.size();
+    if (out.bytes.size() - out.used < count)
+        out.bytes.resize(out.used + count);
+    return out.bytes.data() + out.used;
+}
+
+void put(csv_out &out, std::string_view bytes)
+{
+    std::memcpy(room(out, bytes.size()), bytes.data(), bytes.size());
+    out.used += bytes.size();
+}
+
+// ASCII code units as bytes, eight at a time, then the line end. The last
+// few of a line of at least eight are the last eight again, written over
+// bytes that are already theirs, rather than a short copy that the
+// processor cannot hand on to the vector load.
+void put_narrowed_line(csv_out &out, const char16_t *at, const char16_t *end)
+{
     const auto count = static_cast<std::size_t>(end - at);
-    out.resize(start + (count + 7) / 8 * 8);
-    for (char *to = out.data() + start; at < end; at += 8, to += 8)
-        store_narrowed(to, end - at >= 8 ? load_eight(at) : load_padded(at, static_cast<std::size_t>(end - at), u' '));
-    out.resize(start + count);
+    char *to = room(out, count + 8);
+    char *const line_end = to + count;
+    for (; end - at >= 8; at += 8, to += 8)
+        store_narrowed(to, load_eight(at));
+    if (at < end) {
+        if (count >= 8)
+            store_narrowed(line_end - 8, load_eight(end - 8));
+        else
+            store_narrowed(to, load_padded(at, count, u' '));
+    }
+    std::memcpy(line_end, "\r\n", 2);
+    out.used += count + 2;
 }
 
 bool write(const sheet_rows &rows, const byte_sink &sink, QString &)
 {
-    std::string out = "\xEF\xBB\xBF";
+    csv_out out;
+    std::string field = "\xEF\xBB\xBF";
     for (std::size_t column = 0; column < record_columns; ++column) {
         if (column)
-            out += ',';
-        append_field(out, rows.titles[column]);
+            field += ',';
+        append_field(field, rows.titles[column]);
     }
-    out += "\r\n";
+    field += "\r\n";
+    put(out, field);
     // Numbers keep the digits the user sees, trailing zeros included (12.340
     // tells a surveyor the height is to the millimetre); the rules have
     // accepted them, so none needs quotes.
@@ -73,8 +108,8 @@ bool write(const sheet_rows &rows, const byte_sink &sink, QString &)
     const char16_t *const text_end = rows.text.utf16() + rows.text.size();
     const char16_t *line = rows.text.utf16();
     int row = 0;
-    for (const record_row &record : rows.records) {
-        for (; row < record.row; ++row)
+    for (const int record_row : rows.record_rows) {
+        for (; row < record_row; ++row)
             line = std::find(line, text_end, u'\n') + 1;
         const char16_t *end = printable_end(line, text_end);
         const char16_t *const printable = end;
@@ -84,29 +119,31 @@ bool write(const sheet_rows &rows, const byte_sink &sink, QString &)
             ++end;
         if (end == text_end || *end == u'\n') {
             // Fields of printable ASCII alone are their own numbers as typed.
-            append_narrowed(out, line, printable);
+            put_narrowed_line(out, line, printable);
         } else {
             end = std::find(end, text_end, u'\n');
             QStringView fields[record_columns];
             record_fields(QStringView(line, end), fields);
+            field.clear();
             for (std::size_t column = 0; column < record_columns; ++column) {
                 if (column)
-                    out += ',';
-                append_number_as_typed(out, fields[column]);
+                    field += ',';
+                append_number_as_typed(field, fields[column]);
             }
+            field += "\r\n";
+            put(out, field);
         }
-        out += "\r\n";
         line = end == text_end ? end : end + 1;
-        row = record.row + 1;
-        if (out.size() >= piece) {
-            if (!sink(out))
+        row = record_row + 1;
+        if (out.used >= piece) {
+            if (!sink(std::string_view(out.bytes.data(), out.used)))
                 return false;
-            out.clear();
+            out.used = 0;
         }
     }
-    return sink(out);
+    return sink(std::string_view(out.bytes.data(), out.used));
 }
 
 } // namespace
 
-const sheet_format format_csv{no_row_limit, write};
+const sheet_format format_csv{no_row_limit, false, write};

@@ -35,11 +35,10 @@ xls_number_rows xls_record_rows(const sheet_rows &rows)
     std::vector<xls_format> formats;
     for (const RecordColumn &column : instrument_profile.columns)
         formats.push_back(style_of(column.align));
-    return {std::move(formats), rows.records.size(), [&rows](std::size_t i, double *numbers) {
-                const record_row &record = rows.records[i];
-                std::copy(std::begin(record.values), std::end(record.values), numbers);
-                return record.row;
+    return {std::move(formats), rows.record_rows.size(), [&rows](std::size_t i, double *numbers) {
+                std::copy(rows.numbers[i].begin(), rows.numbers[i].end(), numbers);
+                return rows.record_rows[i];
             }};
 }
 
-const sheet_format format_xls{xls_last_row + 1, write};
+const sheet_format format_xls{xls_last_row + 1, true, write};

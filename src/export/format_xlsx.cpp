@@ -37,10 +37,11 @@ bool write_book(const sheet_rows &rows, const QByteArray &path, const QByteArray
     for (std::size_t column = 0; column < record_columns && !error; ++column)
         error = worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(column),
                                        rows.titles[column].toUtf8().constData(), style1);
-    for (auto record = rows.records.begin(); record != rows.records.end() && !error; ++record) {
+    for (std::size_t record = 0; record < rows.record_rows.size() && !error; ++record) {
         for (std::size_t column = 0; column < record_columns && !error; ++column)
             error = worksheet_write_number(
-                sheet, static_cast<lxw_row_t>(record->row), static_cast<lxw_col_t>(column), record->values[column],
+                sheet, static_cast<lxw_row_t>(rows.record_rows[record]), static_cast<lxw_col_t>(column),
+                rows.numbers[record][column],
                 instrument_profile.columns[column].align == CellAlign::centre ? style1 : style2);
     }
     const lxw_error closed = workbook_close(book); // frees the workbook whatever happened
@@ -82,4 +83,4 @@ bool write(const sheet_rows &rows, const byte_sink &sink, QString &reason)
 
 } // namespace
 
-const sheet_format format_xlsx{1048576, write};
+const sheet_format format_xlsx{1048576, true, write};

@@ -122,15 +122,20 @@ void echo_list_item(echo_out &echo, QStringView item)
         make_room(echo, run_escaped_bytes);
         char *out = echo.bytes + echo.used;
         while (at < stop) {
-            // Eight at a time while they need neither escape nor UTF-8, the
-            // last few of a line too, padded with blanks: the room made takes
+            // Eight at a time while they need neither escape nor UTF-8. The
+            // last few are the last eight again where the eight before them
+            // went out so, written over bytes that are already theirs;
+            // otherwise they are padded with blanks, and the room made takes
             // eight more bytes than they become.
-            while (at < stop) {
+            for (const char16_t *const plain_from = at; at < stop;) {
                 const auto count = static_cast<std::size_t>(std::min<std::ptrdiff_t>(stop - at, 8));
-                const eight_units units = count == 8 ? load_eight(at) : load_padded(at, count, u' ');
+                const bool again = count < 8 && at - plain_from >= 8;
+                const eight_units units = count == 8 ? load_eight(at)
+                                          : again    ? load_eight(stop - 8)
+                                                     : load_padded(at, count, u' ');
                 if (any_lane((units < 0x20) | (units > 0x7E) | (units == 0x5C) | (units == 0x27)))
                     break;
-                store_narrowed(out, units);
+                store_narrowed(again ? out + count - 8 : out, units);
                 out += count;
                 at += count;
             }

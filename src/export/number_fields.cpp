@@ -105,10 +105,12 @@ void plain_digits(const char16_t *&at, const char16_t *end, uint64_t &digits)
     digits = taken;
 }
 
-std::optional<plain_number> plain_form(QStringView field)
+// Reads the plain number that starts at `at` and leaves `at` where it
+// stops, which is the caller's to judge; false when the number is not plain.
+// Inlined, which GCC would not do on its own: as a call, the number and
+// `at` went through memory for each of a line's fields.
+[[gnu::always_inline]] inline bool plain_prefix(const char16_t *&at, const char16_t *end, plain_number &n)
 {
-    plain_number n;
-    const char16_t *at = field.utf16(), *const end = at + field.size();
     if (at < end && (*at == u'+' || *at == u'-'))
         n.negative = *at++ == u'-';
     const char16_t *const integer = at;
@@ -125,7 +127,7 @@ std::optional<plain_number> plain_form(QStringView field)
     // are, and no check per digit is needed; more, whose integer may have
     // wrapped around, go the general way.
     if (count == 0 || count > most_plain_digits)
-        return std::nullopt;
+        return false;
     if (at < end && (*at == u'e' || *at == u'E')) {
         n.has_point_or_exponent = true;
         ++at;
@@ -136,10 +138,17 @@ std::optional<plain_number> plain_form(QStringView field)
         for (; at < end && *at >= u'0' && *at <= u'9' && exponent_digits < 4; ++at, ++exponent_digits)
             exponent = exponent * 10 + (*at - u'0');
         if (exponent_digits == 0)
-            return std::nullopt;
+            return false;
         n.point_shift += negative_exponent ? exponent : -exponent;
     }
-    if (at != end)
+    return true;
+}
+
+std::optional<plain_number> plain_form(QStringView field)
+{
+    plain_number n;
+    const char16_t *at = field.utf16(), *const end = at + field.size();
+    if (!plain_prefix(at, end, n) || at != end)
         return std::nullopt;
     return n;
 }
@@ -157,13 +166,18 @@ double plain_value(const plain_number &n)
     return n.negative ? -value : value;
 }
 
+double plain_whole_value(const plain_number &n)
+{
+    const double digits = static_cast<double>(n.digits);
+    return n.negative && digits != 0 ? -digits : digits; // a record number -0 is the number 0
+}
+
 } // namespace
 
 bool whole_number_of(QStringView field, double &value)
 {
     if (const auto plain = plain_form(field); plain && !plain->has_point_or_exponent) {
-        const double digits = static_cast<double>(plain->digits);
-        value = plain->negative && digits != 0 ? -digits : digits; // a record number -0 is the number 0
+        value = plain_whole_value(*plain);
         return true;
     }
     std::string s;
@@ -218,6 +232,17 @@ bool decimal_of(QStringView field, double &value)
         return false;
     value = s[0] == '-' ? -0.0 : 0.0;
     return true;
+}
+
+const char16_t *read_plain_number(const char16_t *at, const char16_t *end, bool whole, double &value)
+{
+    plain_number n;
+    if (!plain_prefix(at, end, n))
+        return nullptr;
+    if (whole ? n.has_point_or_exponent : !exact_in_one_step(n))
+        return nullptr;
+    value = whole ? plain_whole_value(n) : plain_value(n);
+    return at;
 }
 
 void append_number_as_typed(std::string &out, QStringView field)

@@ -31,6 +31,15 @@ inline std::optional<double> read_decimal(QStringView field)
     return decimal_of(field, value) ? std::optional<double>(value) : std::nullopt;
 }
 
+// The form in which nearly every field comes, read in the pass that finds
+// where the field ends: from `at`, ASCII digits with at most a sign, a point
+// and an exponent, as the rule for record numbers (`whole`) or for
+// measurements reads them. Returns where the number stops, for the caller to
+// see that the field ends there, and then `value` is what the rule gives the
+// field; nullptr leaves the field to the rule itself, without saying that it
+// refuses it.
+const char16_t *read_plain_number(const char16_t *at, const char16_t *end, bool whole, double &value);
+
 // Appends a field that one of the rules read, as typed but in ASCII: without
 // the white space at its ends, digits of other scripts as ASCII digits.
 void append_number_as_typed(std::string &out, QStringView field);

@@ -51,11 +51,11 @@ save_outcome save_text_as_workbook(const QString &text, const QString &path, std
     if (text.isEmpty())
         return {false, 0, 0, failure(QT_TRANSLATE_NOOP("Save", "There is nothing to save: the text is empty."))};
     const sheet_format &format = format_for(path);
-    auto rows = rows_from_text(text, out, format.row_limit);
+    auto rows = rows_from_text(text, out, format.row_limit, format.writes_numbers);
     if (auto *refused = std::get_if<save_failure>(&rows))
         return {false, 0, 0, *refused};
     const sheet_rows &sheet = std::get<sheet_rows>(rows);
     if (auto refused = write_file(path, format, sheet))
         return {false, 0, 0, *refused};
-    return {true, static_cast<qsizetype>(sheet.records.size()), sheet.lines_without_row, {}};
+    return {true, static_cast<qsizetype>(sheet.record_rows.size()), sheet.lines_without_row, {}};
 }

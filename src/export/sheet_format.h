@@ -13,6 +13,7 @@ using byte_sink = std::function<bool(std::string_view bytes)>;
 
 struct sheet_format {
     int row_limit;  // rows a sheet holds, header included, or no_row_limit
+    bool writes_numbers;  // the records' values; else their digits as typed, from the text
     // Hands the file of `rows` to `sink`. False when the sink refused, or with
     // `reason` (English) when the format itself failed.
     bool (*write)(const sheet_rows &rows, const byte_sink &sink, QString &reason);

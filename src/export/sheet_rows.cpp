@@ -1,5 +1,6 @@
 #include "export/sheet_rows.h"
 
+#include "export/ascii_lanes.h"
 #include "export/list_echo.h"
 #include "export/number_fields.h"
 
@@ -16,6 +17,18 @@ void end_echo(echo_out &echo)
 {
     echo_ascii(echo, "\n");
     echo_flush(echo);
+}
+
+// Where the line from `at` ends. Lines are short: eight units at a time
+// beat both a plain search and the library's, made for long texts.
+const char16_t *line_end(const char16_t *at, const char16_t *end)
+{
+    for (; end - at >= 8; at += 8) {
+        const int lane = first_lane(load_eight(at) == 0x0A);
+        if (lane < 8)
+            return at + lane;
+    }
+    return std::find(at, end, u'\n');
 }
 
 } // namespace
@@ -62,7 +75,8 @@ std::optional<save_failure> read_titles(sheet_rows &rows, QStringView line)
 
 // A failure names the first thing that went wrong in the line, reading its
 // fields in turn: a record beyond the last row once its number reads.
-std::optional<save_failure> read_record(sheet_rows &rows, int row, const line_cells &cells, int row_limit)
+std::optional<save_failure> read_record(sheet_rows &rows, int row, const line_cells &cells, int row_limit,
+                                        bool keep_numbers)
 {
     if (cells.kind == line_cells::unreadable && cells.bad_column == 0)
         return failure(instrument_profile.columns[0].not_a_number, count(row + 1), shortened(cells.fields[0]));
@@ -72,11 +86,45 @@ std::optional<save_failure> read_record(sheet_rows &rows, int row, const line_ce
     if (cells.kind == line_cells::unreadable)
         return failure(instrument_profile.columns[cells.bad_column].not_a_number, count(row + 1),
                        shortened(cells.fields[cells.bad_column]));
-    record_row record;
-    std::copy(std::begin(cells.values), std::end(cells.values), record.values);
-    record.row = row;
-    rows.records.push_back(record);
+    rows.record_rows.push_back(row);
+    if (keep_numbers) {
+        record_numbers numbers;
+        std::copy(std::begin(cells.values), std::end(cells.values), numbers.begin());
+        rows.numbers.push_back(numbers);
+    }
     return std::nullopt;
+}
+
+// A line of plain numbers (read_plain_number), as the instrument sends
+// them, cut and read in one pass: the fields' own rules, after the commas
+// were found, give the same. False for any other line, and then `cells`
+// stay as they were.
+bool plain_record(QStringView line, line_cells &cells)
+{
+    const char16_t *at = line.utf16();
+    const char16_t *const end = at + line.size();
+    QStringView fields[record_columns];
+    double values[record_columns];
+    for (std::size_t column = 0; column < record_columns; ++column) {
+        const char16_t *const start = at;
+        at = read_plain_number(at, end, instrument_profile.columns[column].rule == NumberRule::whole, values[column]);
+        if (!at)
+            return false;
+        fields[column] = QStringView(start, at);
+        if (column + 1 == record_columns)
+            break;
+        if (at == end || *at != u',')
+            return false;
+        ++at;
+    }
+    if (at != end)
+        return false;
+    cells.kind = line_cells::record;
+    cells.field_count = static_cast<int>(record_columns);
+    std::fill(std::begin(cells.read), std::end(cells.read), true);
+    std::copy(std::begin(values), std::end(values), cells.values);
+    std::copy(std::begin(fields), std::end(fields), cells.fields);
+    return true;
 }
 
 } // namespace
@@ -84,6 +132,8 @@ std::optional<save_failure> read_record(sheet_rows &rows, int row, const line_ce
 line_cells cells_of_line(QStringView line)
 {
     line_cells cells;
+    if (plain_record(line, cells))
+        return cells;
     if (!record_fields(line, cells.fields)) {
         cells.field_count = static_cast<int>(line.count(u',')) + 1;
         return cells;
@@ -119,9 +169,10 @@ bool titles_of_line(QStringView line, QStringView (&titles)[record_columns])
     return record_fields(line, titles);
 }
 
-std::variant<sheet_rows, save_failure> rows_from_text(const QString &text, std::ostream &out, int row_limit)
+std::variant<sheet_rows, save_failure> rows_from_text(const QString &text, std::ostream &out, int row_limit,
+                                                      bool keep_numbers)
 {
-    sheet_rows rows{text, {}, {}, 0};
+    sheet_rows rows{text, {}, {}, {}, 0};
     for (std::size_t column = 0; column < record_columns; ++column)
         rows.titles[column] = instrument_profile.columns[column].title;
     // A piece's worth of buffer: on the heap, as the rows' caller may be deep.
@@ -151,19 +202,21 @@ std::variant<sheet_rows, save_failure> rows_from_text(const QString &text, std::
     if (title_end >= 0) {
         // No more records than lines of at least "1,2,3": the pages reserved
         // beyond those used are never touched.
-        rows.records.reserve(static_cast<std::size_t>((whole.size() - title_end) / 6 + 1));
+        const auto most_records = static_cast<std::size_t>((whole.size() - title_end) / 6 + 1);
+        rows.record_rows.reserve(most_records);
+        if (keep_numbers)
+            rows.numbers.reserve(most_records);
         int row = 1;
         const char16_t *const text_end = whole.utf16() + whole.size();
         for (const char16_t *at = whole.utf16() + title_end + 1;; ++row) {
-            // Lines are short: a plain search beats the library's, made for long texts.
-            const char16_t *const end = std::find(at, text_end, u'\n');
+            const char16_t *const end = line_end(at, text_end);
             const QStringView line(at, end);
             echo_ascii(*echo, row == 1 ? "" : ", ");
             echo_list_item(*echo, line);
             if (!refused) {
                 const line_cells cells = cells_of_line(line);
                 if (cells.kind != line_cells::no_row)
-                    refused = read_record(rows, row, cells, row_limit);
+                    refused = read_record(rows, row, cells, row_limit, keep_numbers);
                 else if (!blank_line(line))
                     ++rows.lines_without_row;
             }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <climits>
 #include <iosfwd>
 #include <variant>
@@ -18,16 +19,19 @@
 inline constexpr qsizetype cell_text_limit = 32767;
 inline constexpr int no_row_limit = INT_MAX;
 
-// 32 bytes: a full sheet's records then fill one 2 MB page.
-struct record_row {
-    double values[record_columns];  // in the order of the profile's columns
-    int row;           // the line's number in the text, counted from 0: row 0 is the title line
-};
+// The values of one record, in the order of the profile's columns.
+using record_numbers = std::array<double, record_columns>;
 
 struct sheet_rows {
     QStringView text;  // the whole text, for formats that keep its own digits (record_fields)
     QStringView titles[record_columns];
-    std::vector<record_row, big_block_allocator<record_row>> records;  // in the order of their rows
+    // The records' lines in the text, in order, counted from 0: row 0 is the
+    // title line.
+    std::vector<int, big_block_allocator<int>> record_rows;
+    // The values of each of them, for the formats that write values; empty
+    // for one that writes the digits as typed, whose Save then leaves
+    // megabytes of fresh memory untouched.
+    std::vector<record_numbers, big_block_allocator<record_numbers>> numbers;
     qsizetype lines_without_row = 0;  // lines after the title line, not blank, that are no record
 };
 
@@ -57,6 +61,8 @@ bool titles_of_line(QStringView line, QStringView (&titles)[record_columns]);
 
 // The rows of a non-empty `text`, or why there are none, after echoing to
 // `out` the whole text, the first line's fields and the remaining lines.
-// `row_limit` is the format's number of rows, header included. Line numbers
-// in failures count from 1, as the text area shows the lines.
-std::variant<sheet_rows, save_failure> rows_from_text(const QString &text, std::ostream &out, int row_limit);
+// `row_limit` is the format's number of rows, header included;
+// `keep_numbers` whether the records' values are kept. Line numbers in
+// failures count from 1, as the text area shows the lines.
+std::variant<sheet_rows, save_failure> rows_from_text(const QString &text, std::ostream &out, int row_limit,
+                                                      bool keep_numbers);

@@ -100,7 +100,7 @@ void test_line_checks::flags()
     if (text.isEmpty())
         return;
     std::ostringstream echo;
-    const auto saved = rows_from_text(text, echo, no_row_limit);
+    const auto saved = rows_from_text(text, echo, no_row_limit, false);
     const std::vector<flagged_line> flagged = check_text(text);
     const auto first_stop = std::find_if(flagged.begin(), flagged.end(),
                                          [](const flagged_line &f) { return f.check.faults & stops_save; });
@@ -121,9 +121,7 @@ void test_line_checks::flags()
             no_row.insert(f.line);
     QCOMPARE(rows.lines_without_row, qsizetype(no_row.size()));
     const QStringList text_lines = text.split('\n');
-    std::set<int> recorded;
-    for (const record_row &record : rows.records)
-        recorded.insert(record.row);
+    const std::set<int> recorded(rows.record_rows.begin(), rows.record_rows.end());
     for (int line = 1; line < text_lines.size(); ++line) {
         const bool expect_record = !no_row.count(line) && !blank_line(text_lines[line]);
         QVERIFY2(recorded.count(line) == (expect_record ? 1u : 0u), qPrintable(QString::number(line + 1)));

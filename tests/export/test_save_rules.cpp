@@ -16,7 +16,7 @@ const QString default_header = QStringLiteral("0,0='Number'/s1 0,1='Height(m)'/s
 QString outcome_of(const QString &text, std::string *echoes = nullptr)
 {
     std::ostringstream out;
-    const auto result = rows_from_text(text, out, format_xls.row_limit);
+    const auto result = rows_from_text(text, out, format_xls.row_limit, format_xls.writes_numbers);
     if (echoes)
         *echoes = out.str();
     if (const auto *failure = std::get_if<save_failure>(&result))
@@ -91,6 +91,12 @@ void test_save_rules::texts_data()
     QTest::newRow("Chinese title, full-width digits and spaces")
         << QString::fromUtf8("编号,高度(米),距离(米)\n１,\u3000２.５,3\u3000")
         << QString::fromUtf8("0,0='编号'/s1 0,1='高度(米)'/s1 0,2='距离(米)'/s1 1,0=1/s1 1,1=2.5/s2 1,2=3/s2");
+    // Where plain numbers stop being plain, the line is read field by field.
+    QTest::newRow("16 digits and a five-digit exponent")
+        << "h\n1234567890123456,2,3e00002" << header + "1,0=1234567890123456/s1 1,1=2/s2 1,2=300/s2";
+    QTest::newRow("CR at the end of a line of plain numbers")
+        << "h\n1,2.5,3\r\n4,5,6" << header + "1,0=1/s1 1,1=2.5/s2 1,2=3/s2 2,0=4/s1 2,1=5/s2 2,2=6/s2";
+    QTest::newRow("four plain fields give no row") << "h\n1,2,3,4\n5,6,7" << header + "2,0=5/s1 2,1=6/s2 2,2=7/s2";
     QTest::newRow("record at the last row, then lines without three fields")
         << "h\n" + lines(65534, "") + "\n9,8,7\n\nx\n\n" << header + "65535,0=9/s1 65535,1=8/s2 65535,2=7/s2";
 
@@ -100,6 +106,10 @@ void test_save_rules::texts_data()
         << "h\n1,2,3\n1.0,2,3" << "failed: Line 3: the record number \"1.0\" does not read as a whole number.";
     QTest::newRow("first bad field of the line is named")
         << "h\nz,x,y" << "failed: Line 2: the record number \"z\" does not read as a whole number.";
+    QTest::newRow("sign alone before a comma")
+        << "h\n1,2,3\n-,2,3" << "failed: Line 3: the record number \"-\" does not read as a whole number.";
+    QTest::newRow("distance with an exponent but no digits")
+        << "h\n1,2,3e" << "failed: Line 2: the distance \"3e\" does not read as a number.";
     QTest::newRow("height with a unit") << "h\n1,2m,y" << "failed: Line 2: the height \"2m\" does not read as a number.";
     QTest::newRow("record beyond the last row")
         << "h\n" + lines(65535, "") + "\n1,2,3" << "failed: Line 65,537 is a record, but a worksheet has only 65,536 rows.";
@@ -207,7 +217,7 @@ void test_save_rules::csv_numbers_as_typed()
     // The line twice, the second ending the text without a line feed.
     const QString text = "a,b,c\n" + line + "\nx\n" + line;
     std::ostringstream echoes;
-    const auto result = rows_from_text(text, echoes, format_csv.row_limit);
+    const auto result = rows_from_text(text, echoes, format_csv.row_limit, format_csv.writes_numbers);
     if (const auto *refused = std::get_if<save_failure>(&result))
         QFAIL(qPrintable(refused->english));
     const auto *rows = std::get_if<sheet_rows>(&result);
@@ -251,12 +261,12 @@ void test_save_rules::row_limit_of_each_format()
         return "h\n" + QString(rows - 2, u'\n') + "1,2,3\n4,5,6";
     };
     std::ostringstream out;
-    const auto xlsx = rows_from_text(last_row_and_next(1048576), out, format_xlsx.row_limit);
+    const auto xlsx = rows_from_text(last_row_and_next(1048576), out, format_xlsx.row_limit, format_xlsx.writes_numbers);
     QCOMPARE(std::get<save_failure>(xlsx).english,
              QStringLiteral("Line 1,048,577 is a record, but a worksheet has only 1,048,576 rows."));
-    const auto csv = rows_from_text(last_row_and_next(1048576), out, format_csv.row_limit);
-    QCOMPARE(std::get<sheet_rows>(csv).records.size(), std::size_t(2));
-    QCOMPARE(std::get<sheet_rows>(csv).records[1].row, 1048576);
+    const auto csv = rows_from_text(last_row_and_next(1048576), out, format_csv.row_limit, format_csv.writes_numbers);
+    QCOMPARE(std::get<sheet_rows>(csv).record_rows.size(), std::size_t(2));
+    QCOMPARE(std::get<sheet_rows>(csv).record_rows[1], 1048576);
 }
 
 QTEST_APPLESS_MAIN(test_save_rules)
