@@ -8,21 +8,54 @@ is on Windows, by its ids.
 
 Environment (CTest sets it): WINE_RUN, WINEPREFIX, DATAMANAGE_COM (the
 companion, beside datamanage.exe), LINUX_SAVE_FROM_TEXT, INSTRUMENT_SIM."""
+import fcntl
 import os
+import pty
 import re
+import select
 import shutil
+import struct
 import subprocess
+import termios
 import tempfile
 import time
 import unittest
 
-from console_test import in_console
-from wine_ports import give_wine_the_ports, register_usb_device, start_simulator, windows_path
+from wine_ports import WINE_RUN, give_wine_the_ports, register_usb_device, start_simulator, windows_path
 
 DATAMANAGE_COM = os.environ.get('DATAMANAGE_COM', '')
 LINUX_SAVE_FROM_TEXT = os.environ.get('LINUX_SAVE_FROM_TEXT', '')
 INSTRUMENT_SIM = os.environ.get('INSTRUMENT_SIM', '')
 TEXT = '编号,高度,距离\n1,1.5,2.5\n2,3.0\n3,4.5,6\n'
+
+
+def in_console(command_line, timeout=120):
+    """What `wine cmd /c command_line` writes to its terminal, one that is
+    wide enough for a line of the program's not to wrap."""
+    pid, terminal = pty.fork()
+    if pid == 0:
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack('HHHH', 50, 400, 0, 0))
+        os.environ['LANG'] = 'C.UTF-8'  # the terminal's encoding, for wine's side of the console
+        os.execv(WINE_RUN, [WINE_RUN, 'cmd', '/c', command_line])
+    shown = b''
+    end = time.monotonic() + timeout
+    try:
+        while time.monotonic() < end:
+            ready, _, _ = select.select([terminal], [], [], 1)
+            if not ready:
+                continue
+            try:
+                chunk = os.read(terminal, 4096)
+            except OSError:  # the terminal's other end closed
+                break
+            if not chunk:
+                break
+            shown += chunk
+    finally:
+        os.close(terminal)
+        os.waitpid(pid, 0)
+    # Without the cursor moves and hidings of wine's terminal side.
+    return re.sub(r'\x1b\[[0-9;?]*[A-Za-z]', '', shown.decode(errors='replace'))
 
 
 class CliTest(unittest.TestCase):
@@ -89,10 +122,14 @@ class CliTest(unittest.TestCase):
         self.assertEqual(status, 0, lines)
         self.assertEqual(len(lines), 1, lines)
         self.assertRegex(lines[0], r'^COM5: USB 0483:5740.*, serial number FAKE0001 — Read takes this one$')
+        # Under wine a pty opens once with the line settings and fails the next
+        # open (test_com_wine.cpp meets the same): this second look lists the
+        # ports all the same, and says that Read could not open COM5 now.
         status, lines = self.typed('ports --all')
-        self.assertEqual(status, 0, lines)
+        self.assertEqual(status, 6, lines)
         self.assertTrue(any(re.match(r'^COM3: USB 1a86:7523', line) for line in lines), lines)
-
+        self.assertTrue(any(re.match(r'^COM5: USB 0483:5740.* — Read takes this one$', line) for line in lines), lines)
+        self.assertEqual(lines[-1][:len('Cannot open COM5: ')], 'Cannot open COM5: ')
 
 if __name__ == '__main__':
     unittest.main(verbosity=2)
