@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
@@ -60,6 +61,7 @@ struct job {
 struct converted {
     QStringList messages;  // the checks, then a failure, for standard error
     QString saved;         // what was written, for the line per file; empty when nothing was
+    qint64 lines = 0;      // of the file's text, for the progress
 };
 
 // What the status line says after a Save of the window.
@@ -84,6 +86,7 @@ converted convert(const job &file)
         result.messages << file.shown + QStringLiteral(": ") + opened.refusal;
         return result;
     }
+    result.lines = opened.text.count(u'\n') + (opened.text.endsWith(u'\n') || opened.text.isEmpty() ? 0 : 1);
     // The marks of the window, one reason a line.
     qsizetype flagged = 0;
     for (const flagged_line &line : check_text(opened.text)) {
@@ -238,6 +241,13 @@ int convert_main(const QStringList &arguments)
     for (std::size_t n = 0; n < workers; ++n)
         threads.emplace_back(work);
 
+    // The progress of the batch counts the inputs' bytes, whose sum is known.
+    progress_state progress;
+    progress.total_bytes = 0;
+    for (const job &file : jobs)
+        *progress.total_bytes += QFileInfo(file.input).size();
+    QElapsedTimer clock;
+    clock.start();
     progress_begin(options.quiet);
     int status = exit_done;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
@@ -249,11 +259,17 @@ int convert_main(const QStringList &arguments)
             results[i].reset();
         }
         if (!result.messages.isEmpty())
-            write_standard_error((result.messages.join(u'\n') + u'\n').toStdString());
+            progress_message(result.messages.join(u'\n'));
         if (result.saved.isEmpty())
             status = exit_not_saved;
         else
             progress_line(result.saved);
+        progress.lines += result.lines;
+        progress.bytes += QFileInfo(jobs[i].input).size();
+        progress.seconds = double(clock.nsecsElapsed()) / 1e9;
+        if (i + 1 < jobs.size())
+            progress_update(progress);
     }
+    progress_end();
     return status;
 }

@@ -13,7 +13,7 @@ namespace {
 bool quiet = false;
 bool terminal = false;
 qsizetype drawn = 0;               // terminal columns of the redrawn line shown now
-double plain_written_at = -1e300;  // the job's time of the last plain line
+double plain_written_at = 0;  // the job's time of the last plain line, or of its start
 
 constexpr double plain_every = 10;
 
@@ -83,7 +83,7 @@ void progress_begin(bool be_quiet)
     quiet = be_quiet;
     terminal = standard_error_is_terminal();
     drawn = 0;
-    plain_written_at = -1e300;
+    plain_written_at = 0;
 }
 
 void progress_update(const progress_state &state)
@@ -112,10 +112,10 @@ void progress_line(const QString &line)
     write(line + u'\n');
 }
 
-void progress_end(const progress_state &state)
+void progress_message(const QString &line)
 {
-    if (quiet)
-        return;
     clear_drawn();
-    write(progress_text(state) + u'\n');
+    write(line + u'\n');
 }
+
+void progress_end() { clear_drawn(); }

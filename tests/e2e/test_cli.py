@@ -8,6 +8,9 @@ serial ports of a private namespace.
 
 Environment (CTest sets it): DATAMANAGE, INSTRUMENT_SIM, USB_NS, SAVE_FROM_TEXT."""
 import os
+import pty
+import re
+import select
 import shutil
 import subprocess
 import tempfile
@@ -180,6 +183,33 @@ class CliTest(unittest.TestCase):
             '%s: Saved 2 records to %s/last.xls' % (last, out),
         ])
         self.assertEqual(sorted(os.listdir(out)), ['first.xls', 'last.xls'])
+
+    def test_on_a_terminal_the_progress_is_redrawn_and_goes_at_the_end(self):
+        sources = [self.file('%d.txt' % i, b'No.,H,D\n1,2,3\n') for i in range(3)]
+        master, slave = pty.openpty()
+        process = subprocess.Popen([DATAMANAGE, 'convert', *sources, '--out-dir', 'out'], env=self.env,
+                                   cwd=self.work, stdout=subprocess.DEVNULL, stderr=slave)
+        os.close(slave)
+        shown = b''
+        while True:
+            ready, _, _ = select.select([master], [], [], 60)
+            try:
+                chunk = os.read(master, 4096) if ready else b''
+            except OSError:  # the program has gone, and the terminal's other end with it
+                chunk = b''
+            if not chunk:
+                break
+            shown += chunk
+        os.close(master)
+        self.assertEqual(process.wait(60), 0)
+        shown = shown.decode()
+        # After each file but the last, its line and then the progress; the
+        # progress blanked out before the next line, and gone at the end.
+        self.assertRegex(shown, r'\r\n\r2 lines, 14 bytes, [0-9.]+ (bytes|kB|MB)/s, \d+:\d\d left\r +\r')
+        self.assertRegex(shown, r'\r\n\r4 lines, 28 bytes, [0-9.]+ (bytes|kB|MB)/s, \d+:\d\d left\r +\r')
+        self.assertTrue(shown.endswith('\r%s: Saved 1 record to out/2.xls\r\n' % sources[2]), shown)
+        self.assertEqual([line.rstrip('\r').split('\r')[-1] for line in shown.split('\n') if 'Saved' in line],
+                         ['%s: Saved 1 record to out/%d.xls' % (source, i) for i, source in enumerate(sources)])
 
     def test_messages_in_the_windows_language_usage_in_english(self):
         flagged = self.kept(KEPT, FLAGGED)
