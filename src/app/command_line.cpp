@@ -55,7 +55,7 @@ constexpr std::string_view kept_files =
 
 constexpr std::string_view subcommands_heading =
     "Subcommands, each run without a window, its messages in the window's\n"
-    "language on standard error:\n";
+    "language:\n";
 
 constexpr std::string_view exit_statuses_heading = "Exit status of a subcommand:\n";
 
