@@ -43,6 +43,11 @@ const sheet_format *format_named(const QString &name)
 
 
 // Thousands separated, the same in every language, as the status line has them.
+// libxlsxwriter dates each workbook through gmtime(), whose one result every
+// thread shares: .xlsx files are made one at a time (the others' reading and
+// checking goes on beside).
+std::mutex xlsx_lock;
+
 QString grouped(qsizetype n)
 {
     QLocale locale = QLocale::c();
@@ -102,6 +107,9 @@ converted convert(const job &file)
     }
     // Save's echo is the window's diagnostic; here the messages say it all.
     std::ostream nowhere(nullptr);
+    std::unique_lock one_xlsx(xlsx_lock, std::defer_lock);
+    if (file.format == &format_xlsx)
+        one_xlsx.lock();
     const save_outcome outcome = save_text_as_workbook(opened.text, file.output, *file.format, nowhere);
     if (!outcome.written) {
         const QString where = outcome.failure.line > 0 ? QStringLiteral("%1:%2").arg(file.shown).arg(outcome.failure.line)
