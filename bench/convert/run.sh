@@ -6,6 +6,8 @@
 # one warm-up round, for .xls and .xlsx; the ratios are taken round by round,
 # and their median is quoted. The one process runs once with every core the
 # machine lets it have and once on two (taskset), as on a small machine.
+# convert makes .xlsx files one at a time (libxlsxwriter's gmtime() is shared
+# by its threads), their reading and checking side by side.
 #
 #   bench/convert/run.sh [BUILD_DIR] [ROUNDS]
 #
