@@ -97,7 +97,7 @@ converted convert(const job &file)
     for (const flagged_line &line : check_text(opened.text)) {
         ++flagged;
         for (const QString &reason : fault_reasons(line.check, line.first_with_number).split(u'\n'))
-            result.messages << QStringLiteral("%1:%2: %3").arg(file.shown).arg(line.line + 1).arg(reason);
+            result.messages << QStringLiteral("%1:%2: %3").arg(file.shown, QString::number(line.line + 1), reason);
     }
     if (file.strict && flagged > 0) {
         result.messages << file.shown + QStringLiteral(": ") +
@@ -112,8 +112,9 @@ converted convert(const job &file)
         one_xlsx.lock();
     const save_outcome outcome = save_text_as_workbook(opened.text, file.output, *file.format, nowhere);
     if (!outcome.written) {
-        const QString where = outcome.failure.line > 0 ? QStringLiteral("%1:%2").arg(file.shown).arg(outcome.failure.line)
-                                                       : file.shown;
+        const QString where = outcome.failure.line > 0
+                                  ? QStringLiteral("%1:%2").arg(file.shown, QString::number(outcome.failure.line))
+                                  : file.shown;
         result.messages << where + QStringLiteral(": ") +
                                QCoreApplication::translate("Status", "Not saved: %1").arg(outcome.failure.shown);
         return result;
@@ -122,8 +123,8 @@ converted convert(const job &file)
     return result;
 }
 
-// The jobs of the inputs; a job whose file another input's already takes is
-// answered at once, without a job.
+// The jobs of the inputs. An input whose file an earlier one's already is
+// answered at once, and its job is left empty.
 std::vector<job> jobs_of(const ConvertOptions &options, std::vector<std::optional<converted>> &answered)
 {
     std::vector<job> jobs;

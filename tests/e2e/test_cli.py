@@ -159,6 +159,7 @@ class CliTest(unittest.TestCase):
 
     def test_a_batch_converts_what_it_can_and_fails_for_the_rest(self):
         first = self.file('first.txt', b'No.,H,D\n1,2,3\n')
+        odd_name = self.file('50%1 done.txt', b'No.,H,D\n1,2\n')
         missing = os.path.join(self.work, 'missing.txt')
         picture = self.file('picture.txt', b'\x89PNG\r\n\x1a\n')
         nul_bytes = b'No.,H,D\n1,2,3\n\x002,3,4\n'
@@ -169,11 +170,13 @@ class CliTest(unittest.TestCase):
         same_name = self.file('first.txt', b'No.,H,D\n7,8,9\n', twin)
         last = self.file('last.txt', b'No.,H,D\n1,2,3\n2,3,4\n')
         out = os.path.join(self.work, 'out')
-        status, _, stderr = self.datamanage('convert', first, missing, picture, refused_nul, kept_nul, same_name,
-                                            last, '--out-dir', out)
+        status, _, stderr = self.datamanage('convert', first, odd_name, missing, picture, refused_nul, kept_nul,
+                                            same_name, last, '--out-dir', out)
         self.assertEqual(status, 9)
         self.assertEqual(stderr, [
             '%s: Saved 1 record to %s/first.xls' % (first, out),
+            odd_name + ':2: Gives no row: 2 fields, where a record has 3',
+            '%s: Saved 0 records to %s/50%%1 done.xls — 1 line gave no row' % (odd_name, out),
             '%s: missing.txt cannot be read: No such file or directory' % missing,
             '%s: picture.txt is not opened: it is not a text file' % picture,
             '%s: nul.txt is not opened: it is not a text file' % refused_nul,
@@ -182,7 +185,7 @@ class CliTest(unittest.TestCase):
             '%s: not converted: %s/first.xls is the file of %s already' % (same_name, out, first),
             '%s: Saved 2 records to %s/last.xls' % (last, out),
         ])
-        self.assertEqual(sorted(os.listdir(out)), ['first.xls', 'last.xls'])
+        self.assertEqual(sorted(os.listdir(out)), ['50%1 done.xls', 'first.xls', 'last.xls'])
 
     def test_on_a_terminal_the_progress_is_redrawn_and_goes_at_the_end(self):
         sources = [self.file('%d.txt' % i, b'No.,H,D\n1,2,3\n') for i in range(3)]
