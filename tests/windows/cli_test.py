@@ -21,7 +21,7 @@ import tempfile
 import time
 import unittest
 
-from wine_ports import WINE_RUN, give_wine_the_ports, register_usb_device, start_simulator, windows_path
+from wine_ports import WINE_RUN, give_wine_the_ports, reg, register_usb_device, start_simulator, windows_path
 
 DATAMANAGE_COM = os.environ.get('DATAMANAGE_COM', '')
 LINUX_SAVE_FROM_TEXT = os.environ.get('LINUX_SAVE_FROM_TEXT', '')
@@ -123,13 +123,21 @@ class CliTest(unittest.TestCase):
         self.assertEqual(len(lines), 1, lines)
         self.assertRegex(lines[0], r'^COM5: USB 0483:5740.*, serial number FAKE0001 — Read takes this one$')
         # Under wine a pty opens once with the line settings and fails the next
-        # open (test_com_wine.cpp meets the same): this second look lists the
-        # ports all the same, and says that Read could not open COM5 now.
+        # open (test_com_wine.cpp meets the same), in a path of libserialport
+        # that closes handles it never made: COM5 is given a fresh simulator.
+        fresh = start_simulator(self, ['--records', '3'])
+        link = os.path.join(os.environ['WINEPREFIX'], 'dosdevices', 'com5')
+        os.remove(link)
+        os.symlink(fresh, link)
+        reg('add', r'HKLM\Software\Wine\Ports', '/v', 'COM5', '/d', fresh, '/f')
+        subprocess.run(['wineserver', '-k'], stderr=subprocess.DEVNULL)
+        subprocess.run(['wineserver', '-w'], stderr=subprocess.DEVNULL)
         status, lines = self.typed('ports --all')
-        self.assertEqual(status, 6, lines)
+        self.assertEqual(status, 0, lines)
         self.assertTrue(any(re.match(r'^COM3: USB 1a86:7523', line) for line in lines), lines)
-        self.assertTrue(any(re.match(r'^COM5: USB 0483:5740.* — Read takes this one$', line) for line in lines), lines)
-        self.assertEqual(lines[-1][:len('Cannot open COM5: ')], 'Cannot open COM5: ')
+        self.assertTrue(any(re.match(r'^COM5: USB 0483:5740.*, serial number FAKE0001 — Read takes this one$', line)
+                            for line in lines), lines)
+
 
 if __name__ == '__main__':
     unittest.main(verbosity=2)
