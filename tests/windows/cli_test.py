@@ -114,6 +114,14 @@ class CliTest(unittest.TestCase):
     def test_ports_sees_the_instrument_by_its_ids(self):
         status, lines = self.typed('ports')
         self.assertEqual((status, lines), (3, ['Instrument not found — is it plugged in and switched on?']))
+        # Redirected by cmd, the handles the exe inherits are the files, which get UTF-8.
+        out, err = os.path.join(self.dir, 'out.txt'), os.path.join(self.dir, 'err.txt')
+        status, lines = self.typed('ports --all > %s 2> %s' % (windows_path(out), windows_path(err)))
+        self.assertEqual((status, lines), (3, []))
+        with open(out, 'rb') as f:
+            self.assertIn(b'COM1: not USB\n', f.read())
+        with open(err, 'rb') as f:
+            self.assertEqual(f.read(), 'Instrument not found — is it plugged in and switched on?\n'.encode())
         give_wine_the_ports(self, {'COM5': start_simulator(self, ['--records', '3']),
                                    'COM3': start_simulator(self, ['--records', '3'])})
         register_usb_device(self, r'USB\VID_0483&PID_5740\FAKE0001', 'COM5')
