@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/exit_codes.h"
 #include "app/version.h"
 
 #include <array>
@@ -6,8 +7,15 @@
 
 namespace {
 
-constexpr std::string_view usage =
-    "Usage: datamanage [-h | --help] [-V | --version] [Qt's options]\n";
+constexpr std::string_view window_usage = "[-h | --help] [-V | --version] [Qt's options]";
+
+std::string usage()
+{
+    std::string text = "Usage: datamanage " + std::string(window_usage) + '\n';
+    for (const Subcommand &command : subcommands)
+        text += "       datamanage " + std::string(command.synopsis) + '\n';
+    return text;
+}
 
 constexpr std::string_view description =
     "\n"
@@ -19,7 +27,7 @@ constexpr std::string_view description =
     "  -V, --version  show the version and exit\n"
     "Qt's own options (-platform NAME, -style NAME, ...) work as for any Qt program.\n"
     "An option that neither datamanage nor Qt knows prints the usage on standard\n"
-    "error and exits with status 2.\n"
+    "error and exits with status 2. Without a subcommand the window opens.\n"
     "\n"
     "Read finds the instrument's port by its USB ids, opens it and asks for the\n"
     "records; they appear as they arrive. Copy puts the text on the clipboard\n"
@@ -44,6 +52,12 @@ constexpr std::string_view kept_files =
     "so that a download survives Clear, a second Read and closing the window.\n"
     "The files may be deleted.\n"
     "\n";
+
+constexpr std::string_view subcommands_heading =
+    "Subcommands, each run without a window, its messages in the window's\n"
+    "language:\n";
+
+constexpr std::string_view exit_statuses_heading = "Exit status of a subcommand:\n";
 
 // Qt's own options as QApplication, QGuiApplication and the X11 plugin take
 // them, with one or two leading dashes.
@@ -73,8 +87,11 @@ bool takes_equals(std::string_view name)
 
 std::string help()
 {
-    return std::string(usage) + std::string(description) + "  " + help_downloads_folder + "\n" +
-           std::string(kept_files) + help_system_notes;
+    std::string text = usage() + std::string(description) + "  " + help_downloads_folder + "\n" +
+                       std::string(kept_files) + std::string(subcommands_heading);
+    for (const Subcommand &command : subcommands)
+        text += "\n  datamanage " + std::string(command.synopsis) + '\n' + command.help;
+    return text + '\n' + std::string(exit_statuses_heading) + exit_code_lines + '\n' + help_system_notes;
 }
 
 } // namespace
@@ -93,9 +110,29 @@ std::optional<CommandLineAnswer> command_line_answer(int argc, const char *const
         if (among(name, qt_options_with_value))
             ++i;
         else if (!among(name, qt_flags) && !takes_equals(name))
-            return CommandLineAnswer{"datamanage: unknown option " + std::string(argument) + "\n" +
-                                         std::string(usage) + "Try 'datamanage --help' for more.\n",
-                                     2};
+            return CommandLineAnswer{"datamanage: unknown option " + std::string(argument) + "\n" + usage() +
+                                         "Try 'datamanage --help' for more.\n",
+                                     exit_usage};
     }
     return std::nullopt;
+}
+
+const Subcommand *subcommand_of(int argc, const char *const *argv)
+{
+    if (argc < 2)
+        return nullptr;
+    for (const Subcommand &command : subcommands)
+        if (std::string_view(argv[1]) == command.name)
+            return &command;
+    return nullptr;
+}
+
+std::string subcommand_usage_error(std::string_view name, std::string_view reason)
+{
+    std::string synopsis(name);
+    for (const Subcommand &command : subcommands)
+        if (name == command.name)
+            synopsis = command.synopsis;
+    return "datamanage " + std::string(name) + ": " + std::string(reason) + "\nUsage: datamanage " + synopsis +
+           "\nTry 'datamanage --help' for more.\n";
 }

@@ -6,6 +6,8 @@
 int main(int argc, char **argv)
 {
     standard_streams_attach();
+    if (const Subcommand *command = subcommand_of(argc, argv))
+        return subcommand_main(*command, argc, argv);
     if (const auto answer = command_line_answer(argc, argv)) {
         if (answer->status != 0) {
             write_standard_error(answer->text);

@@ -54,21 +54,24 @@ void show_refusal(const QString &reason)
 QString (*file_name_reader)() = open_file_name;
 void (*refusal_notifier)(const QString &) = show_refusal;
 
-// `reason` is shown; standard error has `english`.
-void refuse(const QString &path, const QString &reason, const QString &english)
+OpenedFile unreadable(const QString &path, const QFile &file)
 {
-    write_standard_error(("open: " + QDir::toNativeSeparators(path) + " refused: " + english + '\n').toStdString());
-    refusal_notifier(reason);
+    return {{},
+            QCoreApplication::translate("Open", "%1 cannot be read: %2").arg(file_name(path), file.errorString()),
+            QStringLiteral("%1 cannot be read: %2").arg(file_name(path), system_error_in_english(file.errorString()))};
 }
 
-void refuse_unreadable(const QString &path, const QFile &file)
+OpenedFile too_large(const QString &path)
 {
-    refuse(path,
-           QCoreApplication::translate("Open", "%1 cannot be read: %2").arg(file_name(path), file.errorString()),
-           QStringLiteral("%1 cannot be read: %2").arg(file_name(path), system_error_in_english(file.errorString())));
+    return {{},
+            QCoreApplication::translate("Open", "%1 is not opened: it is larger than %2 MB")
+                .arg(file_name(path))
+                .arg(OPEN_LIMIT / (1024 * 1024)),
+            QStringLiteral("%1 is not opened: it is larger than %2 MB").arg(file_name(path)).arg(OPEN_LIMIT / (1024 * 1024))};
 }
 
-// A download the program kept: in the downloads folder, under the name a Read gave it.
+} // namespace
+
 bool kept_download(const QString &path)
 {
     static const QRegularExpression kept_name(
@@ -78,7 +81,26 @@ bool kept_download(const QString &path)
            file.absoluteDir().canonicalPath() == QDir(download_folder()).canonicalPath();
 }
 
-} // namespace
+OpenedFile opened_file(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable(path, file);
+    if (file.size() > OPEN_LIMIT)
+        return too_large(path);
+    // One byte more than the limit tells a file that grew since its size was taken.
+    const QByteArray bytes = file.read(OPEN_LIMIT + 1);
+    if (file.error() != QFileDevice::NoError)
+        return unreadable(path, file);
+    if (bytes.size() > OPEN_LIMIT)
+        return too_large(path);
+    OpenedText opened = opened_text(bytes, kept_download(path));
+    if (!opened.refusal.isEmpty())
+        return {{},
+                QCoreApplication::translate("Open", "%1 is not opened: %2").arg(file_name(path), opened.refusal),
+                QStringLiteral("%1 is not opened: it is not a text file").arg(file_name(path))};
+    return {std::move(opened.text), {}, {}};
+}
 
 OpenedText opened_text(const QByteArray &bytes, bool kept)
 {
@@ -122,38 +144,11 @@ void open_text(QPlainTextEdit *area)
 
 bool open_file(QPlainTextEdit *area, const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        refuse_unreadable(path, file);
-        return false;
-    }
-    const auto refuse_too_large = [&] {
-        refuse(path,
-               QCoreApplication::translate("Open", "%1 is not opened: it is larger than %2 MB")
-                   .arg(file_name(path))
-                   .arg(OPEN_LIMIT / (1024 * 1024)),
-               QStringLiteral("%1 is not opened: it is larger than %2 MB")
-                   .arg(file_name(path))
-                   .arg(OPEN_LIMIT / (1024 * 1024)));
-    };
-    if (file.size() > OPEN_LIMIT) {
-        refuse_too_large();
-        return false;
-    }
-    // One byte more than the limit tells a file that grew since its size was taken.
-    const QByteArray bytes = file.read(OPEN_LIMIT + 1);
-    if (file.error() != QFileDevice::NoError) {
-        refuse_unreadable(path, file);
-        return false;
-    }
-    if (bytes.size() > OPEN_LIMIT) {
-        refuse_too_large();
-        return false;
-    }
-    const OpenedText opened = opened_text(bytes, kept_download(path));
+    const OpenedFile opened = opened_file(path);
     if (!opened.refusal.isEmpty()) {
-        refuse(path, QCoreApplication::translate("Open", "%1 is not opened: %2").arg(file_name(path), opened.refusal),
-               QStringLiteral("%1 is not opened: it is not a text file").arg(file_name(path)));
+        write_standard_error(
+            ("open: " + QDir::toNativeSeparators(path) + " refused: " + opened.english_refusal + '\n').toStdString());
+        refusal_notifier(opened.refusal);
         return false;
     }
     // The file's text alone: a download still running would go on adding its

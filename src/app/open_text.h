@@ -28,6 +28,20 @@ struct OpenedText {
 };
 OpenedText opened_text(const QByteArray &bytes, bool kept = false);
 
+// What Open makes of the file at `path`: its text, or why it is refused (a
+// file that cannot be read, is larger than OPEN_LIMIT or is no text), in the
+// window's language and in English. Needs no window; safe on any thread.
+struct OpenedFile {
+    QString text;
+    QString refusal;          // empty when the file is text
+    QString english_refusal;  // the same for standard error
+};
+OpenedFile opened_file(const QString &path);
+
+// Whether the program kept the file at `path` itself: in the downloads
+// folder, under a name a Read gave it.
+bool kept_download(const QString &path);
+
 // The open-file dialog over the main window, in the downloads folder: the
 // chosen path, or empty text when the user cancels.
 QString open_file_name();

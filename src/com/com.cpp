@@ -5,6 +5,8 @@
 #include "com/standard_streams.h"
 
 #include <mutex>
+#include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -101,6 +103,48 @@ bool com_instrument_ports(std::vector<InstrumentPort> &out)
     for (const PortListEntry &port : ports)
         if (is_instrument(port))
             out.push_back({port.device, short_name(port.device), port.product, port.manufacturer, port.plug_mark});
+    return true;
+}
+
+namespace {
+
+// The ids in a hwid of the form "USB VID:PID=0483:5740 SER=..." (port_access.h).
+bool read_usb_hwid(const std::string &hwid, ListedPort &port)
+{
+    constexpr std::string_view head = "USB VID:PID=", serial_head = " SER=";
+    if (hwid.size() < head.size() + 9 || hwid.compare(0, head.size(), head) != 0 || hwid[head.size() + 4] != ':')
+        return false;
+    try {
+        port.vid = unsigned(std::stoul(hwid.substr(head.size(), 4), nullptr, 16));
+        port.pid = unsigned(std::stoul(hwid.substr(head.size() + 5, 4), nullptr, 16));
+    } catch (const std::exception &) {
+        return false;
+    }
+    const std::size_t serial = hwid.find(serial_head, head.size() + 9);
+    if (serial != std::string::npos)
+        port.serial = hwid.substr(serial + serial_head.size());
+    return true;
+}
+
+} // namespace
+
+bool com_listed_ports(std::vector<ListedPort> &out)
+{
+    std::vector<PortListEntry> ports;
+    if (!system_ports->list(ports))
+        return false;
+    for (const PortListEntry &entry : ports) {
+        ListedPort port;
+        port.device = entry.device;
+        port.name = short_name(entry.device);
+        port.usb = read_usb_hwid(entry.hwid, port);
+        port.product = entry.product;
+        port.manufacturer = entry.manufacturer;
+        if (!port.usb)
+            port.description = entry.hwid;
+        port.instrument = is_instrument(entry);
+        out.push_back(std::move(port));
+    }
     return true;
 }
 

@@ -56,6 +56,23 @@ struct InstrumentPort {
 // false when the listing failed. Writes nothing.
 bool com_instrument_ports(std::vector<InstrumentPort> &out);
 
+// A serial port as the system lists it, with its USB ids.
+struct ListedPort {
+    std::string device;  // as PortReport names them
+    std::string name;
+    bool usb = false;
+    unsigned vid = 0, pid = 0;  // of a USB port
+    std::string serial;         // the USB serial number, empty when unknown
+    std::string product;        // the USB strings, empty when unknown
+    std::string manufacturer;
+    std::string description;    // what the system calls a port that is not USB
+    bool instrument = false;    // it has the instrument's ids
+};
+
+// Every serial port listed now, in the system's order; false when the
+// listing failed. Writes nothing.
+bool com_listed_ports(std::vector<ListedPort> &out);
+
 // A mark of the system's list of serial ports that changes whenever a port
 // comes or goes, far cheaper than com_instrument_ports; empty text where the
 // system has none (then only the list tells).

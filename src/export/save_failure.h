@@ -8,6 +8,7 @@
 struct save_failure {
     QString english;
     QString shown;
+    int line = 0;  // the text's line Save stopped at, counted from 1; 0 when no line is to blame
 };
 
 // `text` (marked for translation in the context "Save") with its arguments.

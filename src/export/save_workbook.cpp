@@ -48,9 +48,14 @@ std::optional<save_failure> write_file(const QString &path, const sheet_format &
 
 save_outcome save_text_as_workbook(const QString &text, const QString &path, std::ostream &out)
 {
+    return save_text_as_workbook(text, path, format_for(path), out);
+}
+
+save_outcome save_text_as_workbook(const QString &text, const QString &path, const sheet_format &format,
+                                   std::ostream &out)
+{
     if (text.isEmpty())
         return {false, 0, 0, failure(QT_TRANSLATE_NOOP("Save", "There is nothing to save: the text is empty."))};
-    const sheet_format &format = format_for(path);
     auto rows = rows_from_text(text, out, format.row_limit, format.writes_numbers);
     if (auto *refused = std::get_if<save_failure>(&rows))
         return {false, 0, 0, *refused};

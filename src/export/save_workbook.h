@@ -10,6 +10,8 @@
 
 #include <iosfwd>
 
+struct sheet_format;
+
 struct save_outcome {
     bool written = false;
     qsizetype records = 0;  // rows of record values in the written file
@@ -23,3 +25,7 @@ struct save_outcome {
 // Where the folder refuses a new file beside the target but the target itself
 // is writable, the file is written into it in place, without that guarantee.
 save_outcome save_text_as_workbook(const QString &text, const QString &path, std::ostream &out);
+
+// The same in `format`, whatever the name's extension: the command line's --format.
+save_outcome save_text_as_workbook(const QString &text, const QString &path, const sheet_format &format,
+                                   std::ostream &out);

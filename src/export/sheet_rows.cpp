@@ -53,6 +53,12 @@ bool record_fields(QStringView line, QStringView (&fields)[record_columns])
 
 namespace {
 
+save_failure at_line(save_failure refused, int line)
+{
+    refused.line = line;
+    return refused;
+}
+
 QString shortened(QStringView text)
 {
     constexpr qsizetype shown = 40;
@@ -66,8 +72,9 @@ std::optional<save_failure> read_titles(sheet_rows &rows, QStringView line)
         return std::nullopt;
     for (std::size_t column = 0; column < record_columns; ++column) {
         if (titles[column].size() > cell_text_limit)
-            return failure(QT_TRANSLATE_NOOP("Save", "The title \"%1\" has %2 characters; a cell holds at most %3."),
-                           shortened(titles[column]), count(titles[column].size()), count(cell_text_limit));
+            return at_line(failure(QT_TRANSLATE_NOOP("Save", "The title \"%1\" has %2 characters; a cell holds at most %3."),
+                                   shortened(titles[column]), count(titles[column].size()), count(cell_text_limit)),
+                           1);
         rows.titles[column] = titles[column];
     }
     return std::nullopt;
@@ -79,13 +86,16 @@ std::optional<save_failure> read_record(sheet_rows &rows, int row, const line_ce
                                         bool keep_numbers)
 {
     if (cells.kind == line_cells::unreadable && cells.bad_column == 0)
-        return failure(instrument_profile.columns[0].not_a_number, count(row + 1), shortened(cells.fields[0]));
+        return at_line(failure(instrument_profile.columns[0].not_a_number, count(row + 1), shortened(cells.fields[0])),
+                       row + 1);
     if (row >= row_limit)
-        return failure(QT_TRANSLATE_NOOP("Save", "Line %1 is a record, but a worksheet has only %2 rows."),
-                       count(row + 1), count(row_limit));
+        return at_line(failure(QT_TRANSLATE_NOOP("Save", "Line %1 is a record, but a worksheet has only %2 rows."),
+                               count(row + 1), count(row_limit)),
+                       row + 1);
     if (cells.kind == line_cells::unreadable)
-        return failure(instrument_profile.columns[cells.bad_column].not_a_number, count(row + 1),
-                       shortened(cells.fields[cells.bad_column]));
+        return at_line(failure(instrument_profile.columns[cells.bad_column].not_a_number, count(row + 1),
+                               shortened(cells.fields[cells.bad_column])),
+                       row + 1);
     rows.record_rows.push_back(row);
     if (keep_numbers) {
         record_numbers numbers;

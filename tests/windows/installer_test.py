@@ -184,7 +184,7 @@ class InstallerTest(unittest.TestCase):
 
     def test_install_run_uninstall(self):
         folder = self.install()
-        for name in ('datamanage.exe', 'README.txt', 'uninstall.exe', os.path.join('licences', 'Qt-LGPL-3.0.txt'),
+        for name in ('datamanage.exe', 'datamanage.com', 'README.txt', 'uninstall.exe', os.path.join('licences', 'Qt-LGPL-3.0.txt'),
                      os.path.join('licences', 'libserialport-LGPL-3.0.txt')):
             self.assertTrue(os.path.isfile(os.path.join(folder, name)), name)
         shortcut = start_menu('Data Manage')
@@ -206,6 +206,8 @@ class InstallerTest(unittest.TestCase):
 
         version = wine(os.path.join(folder, 'datamanage.exe'), '--version')
         self.assertRegex(version.stdout.decode(), r'\d+\.\d+\.\d+')
+        # The console companion runs the exe beside it.
+        self.assertEqual(wine(os.path.join(folder, 'datamanage.com'), '--version').stdout, version.stdout)
 
         self.uninstall(folder)
         self.assertFalse(os.path.exists(folder), os.listdir(folder) if os.path.exists(folder) else '')

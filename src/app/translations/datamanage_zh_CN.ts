@@ -45,6 +45,77 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>not converted: 1 line needs a look (--strict)</source>
+        <translation>未转换：有 1 行需要检查（--strict）</translation>
+    </message>
+    <message>
+        <source>not converted: %1 lines need a look (--strict)</source>
+        <translation>未转换：有 %1 行需要检查（--strict）</translation>
+    </message>
+    <message>
+        <source>not converted: %1 is the file of %2 already</source>
+        <translation>未转换：%1 已是 %2 的输出文件</translation>
+    </message>
+    <message>
+        <source>not USB</source>
+        <translation>非 USB</translation>
+    </message>
+    <message>
+        <source>not USB, %1</source>
+        <translation>非 USB，%1</translation>
+    </message>
+    <message>
+        <source>, serial number %1</source>
+        <translation>，序列号 %1</translation>
+    </message>
+    <message>
+        <source>The system&apos;s list of serial ports could not be read</source>
+        <translation>无法读取系统的串口列表</translation>
+    </message>
+    <message>
+        <source> — Read takes this one</source>
+        <translation> — “读取记录”将使用此端口</translation>
+    </message>
+    <message>
+        <source> — the instrument&apos;s ids</source>
+        <translation> — 仪器的 ID</translation>
+    </message>
+    <message>
+        <source>No serial port is listed</source>
+        <translation>系统未列出任何串口</translation>
+    </message>
+    <message>
+        <source>1 byte</source>
+        <translation>1 字节</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 字节</translation>
+    </message>
+    <message>
+        <source>1 line</source>
+        <translation>1 行</translation>
+    </message>
+    <message>
+        <source>%1 lines</source>
+        <translation>%1 行</translation>
+    </message>
+    <message>
+        <source>%1/s</source>
+        <translation>%1/秒</translation>
+    </message>
+    <message>
+        <source>%1, %2, %3, %4 left</source>
+        <translation>%1，%2，%3，剩余 %4</translation>
+    </message>
+    <message>
+        <source>%1, %2, %3, %4</source>
+        <translation>%1，%2，%3，已用 %4</translation>
+    </message>
+</context>
+<context>
     <name>Open</name>
     <message>
         <source>Open</source>
