@@ -46,7 +46,11 @@ SERIALPORT_VERSION=0.1.2
 
 _key() { printf '%s\n' "$@" | cat - "$WIN_TOOLCHAIN_FILE" | sha256sum | cut -c1-12; }
 QT_PREFIX=$WINDOWS_CACHE/qt-$QT_VERSION-$(_key "${QT_CONFIGURE[@]}" "${QT_PATCHES[@]}" no-hb-subset)
-SERIALPORT_PREFIX=$WINDOWS_CACHE/libserialport-$SERIALPORT_VERSION-$(_key static)
+# A failed open under wine closed event handles it had never made (the port
+# struct comes from malloc): the fix, until a release carries one.
+SERIALPORT_PATCHES=(libserialport-open-failure-handles.patch)
+SERIALPORT_PREFIX=$WINDOWS_CACHE/libserialport-$SERIALPORT_VERSION-$(_key static \
+  "$(cd "$(dirname "${BASH_SOURCE[0]}")" && cat "${SERIALPORT_PATCHES[@]}" | sha256sum)")
 # zlib is what libxlsxwriter's bundled minizip compresses with.
 ZLIB_SOURCE_PACKAGE=zlib/bookworm
 XLSXWRITER_VERSION=1.1.4
@@ -130,6 +134,9 @@ build_serialport_windows() {
   fetch_serialport_source
   rm -rf "$work"; mkdir -p "$work"
   tar -C "$work" -xzf "$WINDOWS_CACHE/sources/$SERIALPORT_ARCHIVE"
+  local p here
+  here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+  for p in "${SERIALPORT_PATCHES[@]}"; do patch -d "$work"/libserialport-* -p1 -s < "$here/$p"; done
   (cd "$work"/libserialport-* && ./configure -q --host=x86_64-w64-mingw32 --enable-static --disable-shared \
       --prefix="$SERIALPORT_PREFIX" CC=x86_64-w64-mingw32-gcc-posix > /dev/null \
    && make -s -j"$(nproc)" > /dev/null && make -s install > /dev/null)

@@ -8,6 +8,7 @@
 #include "com/com.h"
 #include "com/protocol.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -31,11 +32,19 @@ void report_dropped_before_command(std::size_t &dropped)
     dropped = 0;
 }
 
-// Sleeps the idle pause, or less when a stop is asked. True when asked.
-bool sleep_or_stop()
+bool wake_requested = false;  // under stop_mutex
+
+// Sleeps the idle pause, or up to `until` by the clock if that comes first,
+// or less when a stop or a look is asked. True when a stop is asked.
+bool sleep_or_stop(Clock::time_point until)
 {
+    const auto pause = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(until - clock_now()),
+                                  std::chrono::milliseconds(1), idle_sleep);
     std::unique_lock lock(stop_mutex);
-    return stop_signal.wait_for(lock, idle_sleep, [] { return stop_requested; });
+    const bool stop = stop_signal.wait_for(lock, pause, [] { return stop_requested || wake_requested; }) &&
+                      stop_requested;
+    wake_requested = false;
+    return stop;
 }
 
 bool stopping()
@@ -78,8 +87,12 @@ void read_datax()
             report_dropped_before_command(dropped);
             // Opened again right after the old one was looked at: the quiet
             // watched on the old connection counts for the new one.
-            if (connection == 0 || came_on == 0 || lost)
-                quiet_since = now;
+            // Else the quiet counts from when the Read followed the port:
+            // bytes that came since wait in it and are taken now.
+            if (connection == 0 || came_on == 0 || lost) {
+                const Followed followed = reception_followed();
+                quiet_since = came_on && came_on == followed.connection ? std::min(now, followed.since) : now;
+            }
             connection = came_on;
             quiet_told = lost_told = 0;
         }
@@ -93,7 +106,7 @@ void read_datax()
                 hand_over();
             }
             lost = com_lost();
-            const std::uint64_t followed = reception_followed();
+            const std::uint64_t followed = reception_followed().connection;
             if (connection && connection == followed) {
                 if (quiet_told != followed && stream.unfinished.empty() && quiet >= ANSWER_OVER_AFTER) {
                     quiet_told = followed;
@@ -105,7 +118,9 @@ void read_datax()
                 }
             }
             download_keep_idle(came_on);
-            if (sleep_or_stop())
+            // A quiet line is told when its time is up, not at the next look.
+            const bool quiet_due = connection && connection == followed && quiet_told != followed;
+            if (sleep_or_stop(quiet_due ? quiet_since + ANSWER_OVER_AFTER : Clock::time_point::max()))
                 return;
             continue;
         }
@@ -138,6 +153,15 @@ void daemon_thead()
         download_keep_close();
     });
     figure_loop.join();
+}
+
+void receive_loop_wake()
+{
+    {
+        std::lock_guard lock(stop_mutex);
+        wake_requested = true;
+    }
+    stop_signal.notify_all();
 }
 
 void start_thread()

@@ -12,6 +12,7 @@ namespace {
 std::mutex queue_mutex;
 std::deque<ReceptionEvent> queue;
 std::uint64_t followed = 0;
+Clock::time_point followed_since;
 void (*wakeup)() = nullptr;
 bool rung = false;  // the GUI thread was rung and has not found the queue empty since
 
@@ -28,15 +29,19 @@ void reception_follow(std::uint64_t connection, const QDateTime &read_at)
 {
     if (connection)
         download_keep_read(connection, read_at);
-    std::lock_guard lock(queue_mutex);
-    followed = connection;
-    queue.clear();
+    {
+        std::lock_guard lock(queue_mutex);
+        followed = connection;
+        followed_since = clock_now();
+        queue.clear();
+    }
+    receive_loop_wake();
 }
 
-std::uint64_t reception_followed()
+Followed reception_followed()
 {
     std::lock_guard lock(queue_mutex);
-    return followed;
+    return {followed, followed_since};
 }
 
 void reception_tell(std::uint64_t connection, ReceptionEvent event)
