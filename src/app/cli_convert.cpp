@@ -33,21 +33,12 @@ struct named_format {
 };
 const named_format formats[] = {{"xls", &format_xls}, {"xlsx", &format_xlsx}, {"csv", &format_csv}};
 
-const sheet_format *format_named(const QString &name)
-{
-    for (const named_format &known : formats)
-        if (name == QLatin1String(known.name))
-            return known.format;
-    return nullptr;
-}
-
-
-// Thousands separated, the same in every language, as the status line has them.
 // libxlsxwriter dates each workbook through gmtime(), whose one result every
 // thread shares: .xlsx files are made one at a time (the others' reading and
 // checking goes on beside).
 std::mutex xlsx_lock;
 
+// Thousands separated, the same in every language, as the status line has them.
 QString grouped(qsizetype n)
 {
     QLocale locale = QLocale::c();
@@ -83,6 +74,60 @@ QString saved_text(const save_outcome &outcome, const QString &path)
     return text;
 }
 
+} // namespace
+
+const sheet_format *format_named(const QString &name)
+{
+    for (const named_format &known : formats)
+        if (name == QLatin1String(known.name))
+            return known.format;
+    return nullptr;
+}
+
+QStringList text_checks(const QString &text, const QString &shown)
+{
+    QStringList messages;
+    for (const flagged_line &line : check_text(text))
+        for (const QString &reason : fault_reasons(line.check, line.first_with_number).split(u'\n'))
+            messages << QStringLiteral("%1:%2: %3").arg(shown, QString::number(line.line + 1), reason);
+    return messages;
+}
+
+TextConverted convert_text(const QString &text, const QString &shown, const QString &output,
+                           const sheet_format &format, bool strict)
+{
+    TextConverted result;
+    const std::vector<flagged_line> flagged_lines = check_text(text);
+    const qsizetype flagged = qsizetype(flagged_lines.size());
+    for (const flagged_line &line : flagged_lines)
+        for (const QString &reason : fault_reasons(line.check, line.first_with_number).split(u'\n'))
+            result.messages << QStringLiteral("%1:%2: %3").arg(shown, QString::number(line.line + 1), reason);
+    if (strict && flagged > 0) {
+        result.messages << shown + QStringLiteral(": ") +
+                               (flagged == 1 ? QCoreApplication::translate("CommandLine", "not converted: 1 line needs a look (--strict)")
+                                             : QCoreApplication::translate("CommandLine", "not converted: %1 lines need a look (--strict)").arg(grouped(flagged)));
+        return result;
+    }
+    // Save's echo is the window's diagnostic; here the messages say it all.
+    std::ostream nowhere(nullptr);
+    std::unique_lock one_xlsx(xlsx_lock, std::defer_lock);
+    if (&format == &format_xlsx)
+        one_xlsx.lock();
+    const save_outcome outcome = save_text_as_workbook(text, output, format, nowhere);
+    if (!outcome.written) {
+        const QString where = outcome.failure.line > 0
+                                  ? QStringLiteral("%1:%2").arg(shown, QString::number(outcome.failure.line))
+                                  : shown;
+        result.messages << where + QStringLiteral(": ") +
+                               QCoreApplication::translate("Status", "Not saved: %1").arg(outcome.failure.shown);
+        return result;
+    }
+    result.saved = shown + QStringLiteral(": ") + saved_text(outcome, output);
+    return result;
+}
+
+namespace {
+
 converted convert(const job &file)
 {
     converted result;
@@ -92,34 +137,9 @@ converted convert(const job &file)
         return result;
     }
     result.lines = opened.text.count(u'\n') + (opened.text.endsWith(u'\n') || opened.text.isEmpty() ? 0 : 1);
-    // The marks of the window, one reason a line.
-    qsizetype flagged = 0;
-    for (const flagged_line &line : check_text(opened.text)) {
-        ++flagged;
-        for (const QString &reason : fault_reasons(line.check, line.first_with_number).split(u'\n'))
-            result.messages << QStringLiteral("%1:%2: %3").arg(file.shown, QString::number(line.line + 1), reason);
-    }
-    if (file.strict && flagged > 0) {
-        result.messages << file.shown + QStringLiteral(": ") +
-                               (flagged == 1 ? QCoreApplication::translate("CommandLine", "not converted: 1 line needs a look (--strict)")
-                                             : QCoreApplication::translate("CommandLine", "not converted: %1 lines need a look (--strict)").arg(grouped(flagged)));
-        return result;
-    }
-    // Save's echo is the window's diagnostic; here the messages say it all.
-    std::ostream nowhere(nullptr);
-    std::unique_lock one_xlsx(xlsx_lock, std::defer_lock);
-    if (file.format == &format_xlsx)
-        one_xlsx.lock();
-    const save_outcome outcome = save_text_as_workbook(opened.text, file.output, *file.format, nowhere);
-    if (!outcome.written) {
-        const QString where = outcome.failure.line > 0
-                                  ? QStringLiteral("%1:%2").arg(file.shown, QString::number(outcome.failure.line))
-                                  : file.shown;
-        result.messages << where + QStringLiteral(": ") +
-                               QCoreApplication::translate("Status", "Not saved: %1").arg(outcome.failure.shown);
-        return result;
-    }
-    result.saved = file.shown + QStringLiteral(": ") + saved_text(outcome, file.output);
+    TextConverted done = convert_text(opened.text, file.shown, file.output, *file.format, file.strict);
+    result.messages = std::move(done.messages);
+    result.saved = std::move(done.saved);
     return result;
 }
 

@@ -22,3 +22,21 @@ std::variant<ConvertOptions, QString> convert_options(const QStringList &argumen
 
 // An exit status of exit_codes.h.
 int convert_main(const QStringList &arguments);
+
+struct sheet_format;
+// The format a --format names (xls, xlsx, csv); nullptr for another name.
+const sheet_format *format_named(const QString &name);
+
+// The lines of `text` the window would mark, one reason a line, as
+// `shown`:LINE: reason.
+QStringList text_checks(const QString &text, const QString &shown);
+
+// What convert makes of one text: the lines the window would mark, as
+// `shown`:LINE: reason, then, unless `strict` and one is marked, the text
+// saved to `output` by Save's rules, or why not.
+struct TextConverted {
+    QStringList messages;  // for standard error
+    QString saved;         // what was written, for its line; empty when nothing was
+};
+TextConverted convert_text(const QString &text, const QString &shown, const QString &output,
+                           const sheet_format &format, bool strict);

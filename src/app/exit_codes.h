@@ -15,6 +15,7 @@ enum exit_code : int {
     exit_no_answer = 7,        // the instrument did not answer the command
     exit_connection_lost = 8,  // the port failed while records came
     exit_not_saved = 9,        // a file was not read, converted or written
+    exit_interrupted = 130,    // Ctrl+C, as shells count a program ended by it
 };
 
 // The status for what an attempt to open the instrument's port came to.
@@ -46,4 +47,5 @@ inline constexpr const char *exit_code_lines =
     "  6  the instrument's port cannot be opened for another reason\n"
     "  7  no answer from the instrument\n"
     "  8  the connection was lost while records came\n"
-    "  9  a file was not converted or written\n";
+    "  9  a file was not converted or written\n"
+    "130  ended by Ctrl+C (a download so far is kept, nothing is written)\n";

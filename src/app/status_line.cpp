@@ -221,6 +221,8 @@ void status_build(QWidget *window, int top)
 
 void status_show_download() { show_download(); }
 
+QString status_download_text() { return download_text(); }
+
 void status_new_text()
 {
     opened_name.clear();

@@ -12,6 +12,10 @@ void status_build(QWidget *window, int top);
 // Copy message is still being held.
 void status_show_download();
 
+// What the line says of the download as it stands, without the marks: the
+// command line's words for it too.
+QString status_download_text();
+
 // The text was emptied or replaced (Read, Clear, Open): what the line said
 // of the old one goes.
 void status_new_text();

@@ -1,6 +1,7 @@
 // The table of subcommands and the process they run in.
 #include "app/cli_convert.h"
 #include "app/cli_ports.h"
+#include "app/cli_read.h"
 #include "app/command_line.h"
 #include "app/locale_labels.h"
 #include "app/terminal.h"
@@ -11,6 +12,21 @@
 namespace {
 
 const Subcommand table[] = {
+    {"read", "read [-o FILE [--format FORMAT]] [--port NAME] [--quiet]",
+     "    Downloads the instrument's records as Read does: finds its port, waits\n"
+     "    for a quiet line, asks, and takes the answer until the line has been\n"
+     "    quiet for a second. The download is kept in the downloads folder as the\n"
+     "    window keeps it, and the lines the window would mark are told as\n"
+     "    -:LINE: reason (or FILE:LINE: reason) on standard error.\n"
+     "      -o FILE          saved to FILE by Save's rules; -o - writes the text to\n"
+     "                       standard output as it came; without -o it is printed\n"
+     "      --format FORMAT  xls, xlsx or csv; else FILE's extension (.xls for any\n"
+     "                       other)\n"
+     "      --port NAME      the instrument's port by its name (ttyACM0, COM3),\n"
+     "                       when several are plugged in\n"
+     "      --quiet          no progress and no line of what was written\n"
+     "    Ctrl+C ends the download: what came is kept, nothing is written.\n",
+     read_main},
     {"convert", "convert [OPTION...] IN... (-o OUT | --out-dir DIR)",
      "    Converts kept downloads, or any text file Ctrl+O opens, each to a\n"
      "    workbook or CSV file by Save's own rules, all in one process.\n"

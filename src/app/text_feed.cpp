@@ -18,6 +18,7 @@ constexpr qint64 slice_ms = 8;
 constexpr std::size_t batch_events = 256;
 
 QPointer<QPlainTextEdit> area;
+void (*sink)(const QString &lines) = nullptr;  // without a window
 // After a Clear, the rest of a line already begun is no line of the text.
 bool dropping_tail = false;
 bool wakeup_open = false;
@@ -30,8 +31,11 @@ struct Shown {
 
 void show(Shown &shown)
 {
-    if (area && !shown.joined.isEmpty()) {
-        text_model_receive(shown.joined);
+    if ((area || sink) && !shown.joined.isEmpty()) {
+        if (area)
+            text_model_receive(shown.joined);
+        else
+            sink(shown.joined);
         download_lines_shown(shown.lines);
     }
     shown = {};
@@ -77,14 +81,31 @@ void drain()
 
 } // namespace
 
-void text_feed_attach(QPlainTextEdit *text_area)
+namespace {
+
+void attach(QObject *owner)
 {
-    area = text_area;
     dropping_tail = false;
-    wakeup_open = gui_wakeup_open(text_area, drain);
+    wakeup_open = gui_wakeup_open(owner, drain);
     if (!wakeup_open)
         write_standard_error("cannot create the wake-up for received lines\n");
     reception_use_wakeup(wakeup_open ? gui_wakeup_ring : nullptr);
+}
+
+} // namespace
+
+void text_feed_attach(QPlainTextEdit *text_area)
+{
+    area = text_area;
+    sink = nullptr;
+    attach(text_area);
+}
+
+void text_feed_attach_sink(QObject *owner, void (*lines_sink)(const QString &lines))
+{
+    area = nullptr;
+    sink = lines_sink;
+    attach(owner);
 }
 
 void text_feed_detach()
@@ -92,6 +113,7 @@ void text_feed_detach()
     reception_use_wakeup(nullptr);
     reception_follow(0);
     area = nullptr;
+    sink = nullptr;
     if (wakeup_open)
         gui_wakeup_close();
     wakeup_open = false;

@@ -7,7 +7,12 @@
 
 class QPlainTextEdit;
 
+class QObject;
+
 void text_feed_attach(QPlainTextEdit *area);
+// Without a window: the received lines go to `sink` as they are shown,
+// which the feed's wake-up owes to `owner`.
+void text_feed_attach_sink(QObject *owner, void (*sink)(const QString &lines));
 // From here on nothing more comes, waiting events included.
 void text_feed_detach();
 

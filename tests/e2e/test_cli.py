@@ -12,8 +12,10 @@ import pty
 import re
 import select
 import shutil
+import signal
 import subprocess
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -290,6 +292,139 @@ class CliTest(unittest.TestCase):
         self.assertEqual(status, 5)
         self.assertIn('ttyACM0', stderr[0])
         self.assertNotIn('in use', stderr[0])
+
+    # read
+
+    def read(self, ns, *arguments, **run):
+        """Starts `datamanage read` in the namespace; run's keywords go to Popen."""
+        run.setdefault('stdout', subprocess.PIPE)
+        run.setdefault('stderr', subprocess.PIPE)
+        return subprocess.Popen(ns.command(DATAMANAGE, 'read', *arguments), env=self.env, cwd=self.work, **run)
+
+    def read_done(self, ns, *arguments):
+        """(exit status, standard output, standard error as lines)."""
+        process = self.read(ns, *arguments)
+        stdout, stderr = process.communicate(timeout=120)
+        return process.returncode, stdout, stderr.decode().splitlines()
+
+    def kept_files(self):
+        return [os.path.join(self.downloads, name) for name in sorted(os.listdir(self.downloads))]
+
+    def plugged(self, options):
+        ns = self.namespace()
+        sim = Simulator(options)
+        self.addCleanup(sim.close)
+        ns.plug('ttyACM0', sim.slave)
+        return ns
+
+    def test_read_downloads_keeps_and_writes_what_the_window_saves(self):
+        # Marked lines, none of which stops Save, with a byte that is no GB2312.
+        sent = FLAGGED
+        shown = sent.decode('gb2312', errors='replace').encode()
+        ns = self.plugged(['--file', self.file('answer', sent)])
+        for extension in ('xls', 'xlsx', 'csv'):
+            with self.subTest(extension):
+                out = os.path.join(self.work, 'read.' + extension)
+                status, stdout, stderr = self.read_done(ns, '-o', out)
+                self.assertEqual((status, stdout), (0, b''), stderr)
+                # What was received, the window's marks, and what was written.
+                self.assertEqual(stderr, ['6 lines received'] + [out + ':' + reason for reason in FLAGGED_REASONS] +
+                                 ['%s: Saved 3 records to %s — 2 lines gave no row' % (out, out)])
+                self.assert_same_file(out, self.saved_by_the_window(shown, 'saved.' + extension))
+                with open(self.kept_files()[-1], 'rb') as f:
+                    self.assertTrue(f.read() == sent, 'the kept file differs from what was sent')
+        for arguments in (['-o', '-', '--quiet'], []):
+            with self.subTest(arguments):
+                status, stdout, stderr = self.read_done(ns, *arguments)
+                self.assertEqual(status, 0, stderr)
+                self.assertTrue(stdout == shown, stdout[:200])
+                self.assertEqual(stderr, ['6 lines received'] * (not arguments) +
+                                 ['-:' + reason for reason in FLAGGED_REASONS])
+        self.assertEqual(len(self.kept_files()), 5)
+        self.assertEqual(self.read_done(ns, '--format', 'csv')[0], 2)
+
+    def test_read_without_an_instrument_or_its_port(self):
+        status, stdout, stderr = self.read_done(self.namespace())
+        self.assertEqual((status, stdout), (3, b''))
+        self.assertEqual(stderr, ['Instrument not found — is it plugged in and switched on?'])
+
+        ns = self.plugged(['--records', '3'])
+        status, _, stderr = self.read_done(ns, '--port', 'ttyACM7')
+        self.assertEqual(status, 3)
+        self.assertIn('ttyACM7', stderr[0])
+
+        holder = subprocess.Popen(ns.command('flock', '/dev/ttyACM0', 'cat'), stdin=subprocess.PIPE)
+        self.addCleanup(holder.wait, 10)
+        self.addCleanup(holder.stdin.close)
+        for _ in range(100):
+            status, _, stderr = self.read_done(ns, '--port', 'ttyACM0', '-o', 'x.xls')
+            if status != 0:
+                break
+        self.assertEqual(status, 5)
+        self.assertEqual(stderr, ['ttyACM0 is in use by another program — close it and press Read again'])
+        self.assertFalse(os.path.exists(os.path.join(self.work, 'x.xls')))
+
+    def test_read_of_a_silent_port_or_a_hang_up_writes_no_file(self):
+        # A port nobody answers on.
+        master, slave = pty.openpty()
+        self.addCleanup(os.close, master)
+        ns = self.namespace()
+        ns.plug('ttyACM0', os.ttyname(slave))
+        status, _, stderr = self.read_done(ns, '-o', 'x.xls')
+        os.close(slave)
+        self.assertEqual(status, 7)
+        self.assertEqual(stderr, ['No answer from the instrument — is it switched on and in its transfer menu?'])
+
+        options = ['--records', '100', '--hangup-after', '40']
+        sent = answer(options)
+        status, _, stderr = self.read_done(self.plugged(options), '-o', 'x.xls')
+        self.assertEqual(status, 8)
+        self.assertEqual(stderr, ['Connection lost after 40 lines'])
+        self.assertFalse(os.path.exists(os.path.join(self.work, 'x.xls')))
+        with open(self.kept_files()[-1], 'rb') as f:
+            self.assertEqual(f.read(), sent[:sent.index(b'40,')])
+
+    def test_ctrl_c_ends_the_download_keeping_what_came(self):
+        options = ['--records', '2000', '--rate', '10836']
+        sent = answer(options)
+        process = self.read(self.plugged(options), '-o', 'x.xls')
+        for _ in range(200):
+            kept = self.kept_files()
+            if kept and os.path.getsize(kept[0]) > 1000:
+                break
+            time.sleep(0.05)
+        process.send_signal(signal.SIGINT)
+        _, stderr = process.communicate(timeout=30)
+        self.assertEqual(process.returncode, 130, stderr)
+        self.assertEqual(stderr.decode().splitlines()[-1], 'Interrupted: the download so far is kept, nothing is written')
+        with open(self.kept_files()[0], 'rb') as f:
+            got = f.read()
+        self.assertTrue(1000 < len(got) < len(sent) and sent.startswith(got), len(got))
+        self.assertEqual(sorted(os.listdir(self.work)), ['data'])
+
+    def test_read_progress_on_a_terminal_and_in_a_pipe(self):
+        options = ['--records', '2000', '--rate', '10836']
+        ns = self.plugged(options)
+        master, slave = pty.openpty()
+        process = self.read(ns, '-o', 'x.csv', stderr=slave)
+        os.close(slave)
+        shown = b''
+        while True:
+            ready, _, _ = select.select([master], [], [], 60)
+            try:
+                chunk = os.read(master, 4096) if ready else b''
+            except OSError:
+                chunk = b''
+            if not chunk:
+                break
+            shown += chunk
+        os.close(master)
+        self.assertEqual(process.wait(60), 0)
+        # The count redrawn in place as lines come, with the time taken so far.
+        self.assertRegex(shown.decode(), r'\r[0-9,]+ lines, [0-9.]+ kB, [0-9.]+ (bytes|kB)/s, \d+:\d\d\r')
+        status, _, stderr = self.read_done(ns, '-o', 'y.csv')
+        self.assertEqual(status, 0)
+        self.assertFalse(any('\r' in line for line in stderr), stderr)
 
 
 if __name__ == '__main__':
