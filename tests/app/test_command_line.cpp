@@ -3,6 +3,7 @@
 // goes on to the window unchanged. A subcommand is the first argument, and
 // its arguments are read by its own rules.
 #include "app/cli_convert.h"
+#include "app/cli_read.h"
 #include "app/cli_ports.h"
 #include "app/command_line.h"
 
@@ -92,8 +93,7 @@ private slots:
         QTest::newRow("only as the first") << Arguments{"-platform", "offscreen", "ports"} << QString();
         QTest::newRow("a file named like none") << Arguments{"ports.txt"} << QString();
         QTest::newRow("in another case") << Arguments{"Convert"} << QString();
-        // Not yet: another subcommand is one more entry of the table.
-        QTest::newRow("read") << Arguments{"read"} << QString();
+        QTest::newRow("read") << Arguments{"read", "-o", "-"} << QStringLiteral("read");
     }
 
     void subcommand()
@@ -169,6 +169,54 @@ private slots:
         QTEST(options.out_dir, "out_dir");
         QTEST(options.format, "format");
         QTEST(options.strict, "strict");
+        QTEST(options.quiet, "quiet");
+    }
+
+    void read_arguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("wrong");  // the usage error; empty when the options hold
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("quiet");
+        QTest::newRow("nothing: the text printed") << QStringList{} << QString() << QString() << QString()
+                                                   << QString() << false;
+        QTest::newRow("standard output") << QStringList{"-o", "-", "--quiet"} << QString() << "-" << QString()
+                                         << QString() << true;
+        QTest::newRow("every option, values after =")
+            << QStringList{"--port=COM3", "-o", "a.dat", "--format=csv"} << QString() << "a.dat" << "csv" << "COM3"
+            << false;
+        const auto wrong = [&](const char *row, const QStringList &arguments, const char *reason) {
+            QTest::newRow(row) << arguments << QString::fromLatin1(reason) << QString() << QString() << QString()
+                               << false;
+        };
+        wrong("a file without -o", {"a.xls"}, "unexpected argument a.xls");
+        wrong("a format without a file", {"--format", "csv"}, "--format needs -o FILE");
+        wrong("a format for standard output", {"-o", "-", "--format", "csv"}, "--format needs -o FILE");
+        wrong("an unknown format", {"-o", "a", "--format", "ods"}, "unknown format ods: xls, xlsx or csv");
+        wrong("a port without its name", {"--port"}, "--port needs a value");
+        wrong("given twice", {"-o", "a.xls", "-o", "b.xls"}, "-o is given twice");
+        wrong("a flag with a value", {"--quiet=1"}, "--quiet takes no value");
+        wrong("convert's option", {"--strict"}, "unknown option --strict");
+    }
+
+    void read_arguments()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, wrong);
+        const auto parsed = read_options(arguments);
+        if (!wrong.isEmpty()) {
+            QVERIFY2(std::holds_alternative<QString>(parsed), qPrintable(wrong));
+            QCOMPARE(std::get<QString>(parsed), wrong);
+            return;
+        }
+        if (const QString *refused = std::get_if<QString>(&parsed))
+            QFAIL(qPrintable(*refused));
+        const ReadOptions &options = std::get<ReadOptions>(parsed);
+        QTEST(options.out, "out");
+        QTEST(options.format, "format");
+        QTEST(options.port, "port");
         QTEST(options.quiet, "quiet");
     }
 

@@ -47,6 +47,10 @@
 <context>
     <name>CommandLine</name>
     <message>
+        <source>Interrupted: the download so far is kept, nothing is written</source>
+        <translation>已中断：已收到的数据已保留，未写入文件</translation>
+    </message>
+    <message>
         <source>not converted: 1 line needs a look (--strict)</source>
         <translation>未转换：有 1 行需要检查（--strict）</translation>
     </message>
