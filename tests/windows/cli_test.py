@@ -146,6 +146,27 @@ class CliTest(unittest.TestCase):
         self.assertTrue(any(re.match(r'^COM5: USB 0483:5740.*, serial number FAKE0001 — Read takes this one$', line)
                             for line in lines), lines)
 
+    def test_read_downloads_from_the_registered_port(self):
+        status, lines = self.typed('read')
+        self.assertEqual((status, lines), (3, ['Instrument not found — is it plugged in and switched on?']))
+        options = ['--records', '5', '--chinese-title']
+        sent = subprocess.run([INSTRUMENT_SIM, *options, '--print-answer'], check=True,
+                              stdout=subprocess.PIPE).stdout
+        give_wine_the_ports(self, {'COM5': start_simulator(self, options)})
+        register_usb_device(self, r'USB\VID_0483&PID_5740\FAKE0001', 'COM5')
+        written = os.path.join(self.dir, 'read.xls')
+        status, lines = self.typed('read -o %s' % windows_path(written))
+        self.assertEqual(status, 0, lines)
+        self.assertEqual(lines, ['6 lines received', '%s: Saved 5 records to %s' % ((windows_path(written),) * 2)])
+        # The workbook the Linux build's Save writes for the text that came.
+        utf8 = os.path.join(self.dir, 'utf8.txt')
+        with open(utf8, 'wb') as f:
+            f.write(sent.decode('gb2312').encode())
+        linux = os.path.join(self.dir, 'linux.xls')
+        subprocess.run([LINUX_SAVE_FROM_TEXT, utf8, linux], check=True, stdout=subprocess.DEVNULL)
+        with open(written, 'rb') as got, open(linux, 'rb') as want:
+            self.assertTrue(got.read() == want.read(), 'the workbook differs from the Linux build\'s')
+
 
 if __name__ == '__main__':
     unittest.main(verbosity=2)
