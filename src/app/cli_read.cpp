@@ -56,7 +56,9 @@ bool over()
 
 void on_download_change()
 {
-    progress_update({download_lines(), received_bytes, std::nullopt,
+    // Nothing to show of a Read that could not open its port.
+    if (download_state() != DownloadState::idle)
+        progress_update({download_lines(), received_bytes, std::nullopt,
                      std::chrono::duration<double>(clock_now() - read_at).count()});
     if (waiting && over())
         waiting->quit();
