@@ -157,6 +157,10 @@ class CliTest(unittest.TestCase):
         written = os.path.join(self.dir, 'read.xls')
         status, lines = self.typed('read -o %s' % windows_path(written))
         self.assertEqual(status, 0, lines)
+        # wine's side of the console keeps each state of the redrawn progress line.
+        progress = [line for line in lines if re.match(r'^[0-9,]+ lines?, [0-9.]+ (bytes?|kB), ', line)]
+        self.assertTrue(progress, lines)
+        lines = [line for line in lines if line not in progress]
         self.assertEqual(lines, ['6 lines received', '%s: Saved 5 records to %s' % ((windows_path(written),) * 2)])
         # The workbook the Linux build's Save writes for the text that came.
         utf8 = os.path.join(self.dir, 'utf8.txt')
