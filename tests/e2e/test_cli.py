@@ -364,6 +364,26 @@ class CliTest(unittest.TestCase):
         self.assertEqual(stderr, ['ttyACM0 is in use by another program — close it and press Read again'])
         self.assertFalse(os.path.exists(os.path.join(self.work, 'x.xls')))
 
+    def test_read_takes_the_first_instrument_or_the_one_named(self):
+        ns = self.namespace()
+        sent = {}
+        for name, records in (('ttyACM0', '3'), ('ttyACM1', '5')):
+            sim = Simulator(['--records', records])
+            self.addCleanup(sim.close)
+            ns.plug(name, sim.slave)
+            sent[name] = answer(['--records', records])
+        # The one `ports` says Read takes, the first the system lists.
+        status, listed, _ = self.ports(ns, 'ports')
+        self.assertEqual(status, 0)
+        first = listed.split(' ')[0]
+        other = 'ttyACM1' if first == 'ttyACM0' else 'ttyACM0'
+        for arguments, sent in (([], sent[first]), (['--port', other], sent[other]),
+                                (['--port', '/dev/' + other], sent[other])):
+            with self.subTest(arguments):
+                status, stdout, stderr = self.read_done(ns, '--quiet', *arguments)
+                self.assertEqual((status, stderr), (0, []))
+                self.assertTrue(stdout == sent, stdout)
+
     def test_read_of_a_silent_port_or_a_hang_up_writes_no_file(self):
         # A port nobody answers on.
         master, slave = pty.openpty()
