@@ -7,8 +7,10 @@ dialog); `datamanage ports` with simulated instruments plugged in as USB
 serial ports of a private namespace.
 
 Environment (CTest sets it): DATAMANAGE, INSTRUMENT_SIM, USB_NS, SAVE_FROM_TEXT."""
+import grp
 import os
 import pty
+import pwd
 import re
 import select
 import shutil
@@ -383,6 +385,24 @@ class CliTest(unittest.TestCase):
                 status, stdout, stderr = self.read_done(ns, '--quiet', *arguments)
                 self.assertEqual((status, stderr), (0, []))
                 self.assertTrue(stdout == sent, stdout)
+
+    def test_read_of_a_port_the_user_may_not_open(self):
+        # The port belongs to root and dialout; the user, not root, is in neither.
+        sim = Simulator(['--records', '3'])
+        self.addCleanup(sim.close)
+        os.chown(sim.slave, 0, grp.getgrnam('dialout').gr_gid)
+        os.chmod(sim.slave, 0o660)
+        ns = self.namespace()
+        ns.plug('ttyACM0', sim.slave)
+        nobody = pwd.getpwnam('nobody')
+        os.chmod(self.work, 0o777)
+        command = ns.command('setpriv', '--reuid=%d' % nobody.pw_uid, '--regid=%d' % nobody.pw_gid, '--clear-groups',
+                             '--', DATAMANAGE)
+        status, stdout, stderr = self.datamanage('read', '-o', 'x.xls', command=command)
+        self.assertEqual((status, stdout), (4, ''))
+        self.assertEqual(stderr[-1], 'The instrument is on ttyACM0, but you may not open it — join the group '
+                                     'dialout, then log in again')
+        self.assertFalse(os.path.exists(os.path.join(self.work, 'x.xls')))
 
     def test_read_of_a_silent_port_or_a_hang_up_writes_no_file(self):
         # A port nobody answers on.
