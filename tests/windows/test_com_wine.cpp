@@ -139,7 +139,9 @@ private slots:
     }
 
     // On a clock the test moves on: each look is over when the clock has
-    // passed it, however long wine takes to list the ports.
+    // passed it, however long wine takes to list the ports. Wine's list may
+    // lag behind its registry by a look or more: the clock goes on, a look a
+    // second, until the watch has seen the change.
     void watching_sees_the_port_go_and_come_back()
     {
         fake_clock_install();
@@ -152,14 +154,14 @@ private slots:
         const std::wstring entry = serialcomm.entry_of(port);
         QVERIFY(!entry.empty());
         QVERIFY(serialcomm.remove(entry));
-        fake_clock_pass(std::chrono::seconds(1));
-        QVERIFY2(w.status->text().startsWith("Instrument unplugged"), qPrintable(w.status->text()));
+        QVERIFY2(fake_clock_until([&] { return w.status->text().startsWith("Instrument unplugged"); },
+                                  std::chrono::seconds(60)),
+                 w.status->text().toUtf8());
         QVERIFY(serialcomm.put(entry, port));
-        fake_clock_pass(std::chrono::seconds(1));
         const QString connected =
             QString::fromStdString("Instrument connected on " + second_port_name() + " — press Read (2 instruments found: ");
-        QVERIFY2(w.status->text().startsWith(connected),
-                 qPrintable(w.status->text() + " / tooltip: " + w.status->toolTip()));
+        QVERIFY2(fake_clock_until([&] { return w.status->text().startsWith(connected); }, std::chrono::seconds(60)),
+                 (w.status->text() + " / tooltip: " + w.status->toolTip()).toUtf8());
         const QString connected_whole = w.status->text();
 
         // The port stays in the system's list, but its device node no longer
