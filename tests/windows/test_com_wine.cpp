@@ -72,6 +72,16 @@ struct SerialComm {
 
 } // namespace
 
+// Wine's console takes the test's output in its code page: what else is in
+// a status is shown as \u escapes.
+static QString ascii(const QString &text)
+{
+    QString shown;
+    for (const QChar c : text)
+        shown += c.unicode() < 0x80 ? QString(c) : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+    return shown;
+}
+
 class ComWineTest : public QObject {
     Q_OBJECT
 
@@ -160,8 +170,9 @@ private slots:
         QVERIFY(serialcomm.put(entry, port));
         const QString connected =
             QString::fromStdString("Instrument connected on " + second_port_name() + " — press Read (2 instruments found: ");
-        QVERIFY2(fake_clock_until([&] { return w.status->text().startsWith(connected); }, std::chrono::seconds(60)),
-                 (w.status->text() + " / tooltip: " + w.status->toolTip()).toUtf8());
+        if (!fake_clock_until([&] { return w.status->text().startsWith(connected); }, std::chrono::seconds(60)))
+            qWarning().noquote() << "status:" << ascii(w.status->text()) << "tooltip:" << ascii(w.status->toolTip());
+        QVERIFY(w.status->text().startsWith(connected));
         const QString connected_whole = w.status->text();
 
         // The port stays in the system's list, but its device node no longer
