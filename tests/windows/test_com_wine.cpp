@@ -171,7 +171,8 @@ private slots:
         const QString connected =
             QString::fromStdString("Instrument connected on " + second_port_name() + " — press Read (2 instruments found: ");
         if (!fake_clock_until([&] { return w.status->text().startsWith(connected); }, std::chrono::seconds(60)))
-            qWarning().noquote() << "status:" << ascii(w.status->text()) << "tooltip:" << ascii(w.status->toolTip());
+            qWarning("status (%d characters): %s; tooltip: %s", int(w.status->text().size()),
+                     ascii(w.status->text()).toLatin1().constData(), ascii(w.status->toolTip()).toLatin1().constData());
         QVERIFY(w.status->text().startsWith(connected));
         const QString connected_whole = w.status->text();
 
