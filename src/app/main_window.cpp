@@ -14,6 +14,7 @@
 #include "com/com.h"
 #include "export/cells_html.h"
 #include "app/save.h"
+#include "app/settings_dialog.h"
 #include "icon/icon.h"
 #include "reception/reception.h"
 
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QWindow>
@@ -174,6 +176,8 @@ void read_data()
 
 void on_closing() { _quit(); }
 
+void settings_open() { settings_dialog_run(root); }
+
 void main_window_build()
 {
     const DefaultLocale locale = default_locale();
@@ -192,6 +196,7 @@ void main_window_build()
     menu->addAction(QStringLiteral("Copy"), root, guarded("Copy", text_copy));
     menu->addAction(QStringLiteral("Clear"), root, guarded("Clear", text_clear));
     menu->addAction(QStringLiteral("Read"), root, guarded("Read", read_data));
+    menu->addAction(QStringLiteral("Settings…"), root, guarded("Settings", settings_open));
 
     S = new QScrollBar(Qt::Vertical, root);
     S->setObjectName(QStringLiteral("S"));
@@ -216,6 +221,10 @@ void main_window_build()
     make_button(QCoreApplication::translate("Window", "Copy"), bp + 180, text_copy, "button2");
     QPushButton *save = make_button(QCoreApplication::translate("Window", "Save"), bp, save_to_file, "button4");
     status_build(root, save->geometry().bottom() + 1);
+    // Wherever the keyboard is in the window, as the Save button does.
+    auto *save_key = new QShortcut(QKeySequence::Save, root);
+    save_key->setContext(Qt::WindowShortcut);
+    QObject::connect(save_key, &QShortcut::activated, root, guarded("button4", save_to_file));
 
     start_thread();
     root->show();
