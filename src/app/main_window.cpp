@@ -1,7 +1,9 @@
 #include "app/main_window.h"
 #include "app/download.h"
+#include "app/download_filing.h"
 #include "app/line_marks.h"
 #include "app/locale_labels.h"
+#include "app/plug_in_read.h"
 #include "app/port_watch.h"
 #include "app/root_window.h"
 #include "com/standard_streams.h"
@@ -212,6 +214,8 @@ void main_window_build()
     text_feed_attach(T);
     download_build(root);
     download_listen(status_show_download);
+    download_filing_start();
+    plug_in_read_start();
     status_use_marks(marked_lines, first_marked_lines);
     marks_use_change_listener(status_marks_changed);
     marks_attach(T);
