@@ -60,10 +60,16 @@ QString read_file_name()
     dialog.setNameFilters(labels);
     dialog.selectNameFilter(chosen.label);
     dialog.setDefaultSuffix(chosen.suffix);
-    if (const QString folder = settings_save_folder(); !folder.isEmpty() && QFileInfo(folder).isDir())
+    const QString folder = settings_save_folder();
+    const bool in_folder = !folder.isEmpty() && QFileInfo(folder).isDir();
+    if (in_folder)
         dialog.setDirectory(folder);
-    if (settings_name_template_on())
-        dialog.selectFile(save_template_name(text_whole()) + u'.' + chosen.suffix);
+    if (settings_name_template_on()) {
+        // The same records saved twice get " (2)" rather than the question whether to replace.
+        const QString name = save_template_name(text_whole());
+        const QString free = in_folder ? free_file_path(folder, name, chosen.suffix) : QString();
+        dialog.selectFile(free.isEmpty() ? name + u'.' + chosen.suffix : QFileInfo(free).fileName());
+    }
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &filters](const QString &label) {
         for (const filter &f : filters) {
             if (f.label == label)

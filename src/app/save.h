@@ -12,7 +12,8 @@ void save_to_file();
 // The save-file dialog over the main window: the filters .xls, .xlsx, .csv
 // and "all files", in the window's language, in the folder Save last wrote
 // into with the format it last wrote selected (settings.h), offering the
-// template's name when the template is on; a name typed without an extension
+// template's name when the template is on (with " (2)" and so on when a
+// file has it); a name typed without an extension
 // takes the selected filter's (.xls under "all files"). The chosen path, or
 // empty text when the user cancels.
 QString read_file_name();

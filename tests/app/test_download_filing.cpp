@@ -148,6 +148,18 @@ private slots:
         QCOMPARE(folder, QFileInfo(saves).absoluteFilePath());
         QVERIFY2(filter.contains("(*.csv)"), qPrintable(filter));
         QCOMPARE(file, "A1_3-7_2.csv");
+        // A name that is taken: the next free one.
+        QFile taken(saves + "/A1_3-7_2.csv");
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.close();
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            file = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            dialog->reject();
+        });
+        QTest::mouseClick(w.button4, Qt::LeftButton);
+        QCOMPARE(file, "A1_3-7_2 (2).csv");
     }
 
     void save_remembers_its_folder_and_format_and_ctrl_s_saves()
