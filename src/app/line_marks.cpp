@@ -59,11 +59,12 @@ struct line_mark : QTextBlockUserData {
     QTextBlock block;
     line_check check;
     bool repeated = false;
+    QString changed;  // the reason of a record that differs from the previous download's
     bool grouped = false;  // a member of the group of its number
     unsigned made_in = generation;
     unsigned checked_in = 0;  // the walk that checked it last
 
-    bool is_flagged() const { return check.faults || repeated; }
+    bool is_flagged() const { return check.faults || repeated || !changed.isEmpty(); }
     ~line_mark() override;
 };
 
@@ -177,6 +178,8 @@ void check_block(const QTextBlock &block, QStringView text, bool title_line)
         settle_firstless(block);
     }
     const bool was = mark->is_flagged();
+    if (old_number != check.number)
+        mark->changed.clear();
     mark->check = check;
     flagged += qsizetype(mark->is_flagged()) - qsizetype(was);
     if (check.number && old_number != check.number)
@@ -248,6 +251,18 @@ void marks_attach(QPlainTextEdit *text_area)
 
 void marks_use_change_listener(void (*change_listener)()) { listener = change_listener; }
 
+void marks_note_changed(int line, const QString &reason)
+{
+    line_mark *mark = area ? mark_of(area->document()->findBlockByNumber(line)) : nullptr;
+    if (!mark || reason.isEmpty())
+        return;
+    const bool was = mark->is_flagged();
+    mark->changed = reason;
+    flagged += qsizetype(mark->is_flagged()) - qsizetype(was);
+    if (listener)
+        listener();
+}
+
 bool line_marked(const QTextBlock &block)
 {
     const line_mark *mark = mark_of(block);
@@ -266,7 +281,8 @@ QString line_mark_reasons(const QTextBlock &block)
         const line_mark *first = groups.value({*mark->check.number}).first;
         first_line = first ? first->block.blockNumber() : -1;
     }
-    return fault_reasons(shown, first_line);
+    const QString faults = shown.faults ? fault_reasons(shown, first_line) : QString();
+    return faults.isEmpty() || mark->changed.isEmpty() ? faults + mark->changed : faults + u'\n' + mark->changed;
 }
 
 qsizetype marked_lines() { return flagged; }

@@ -16,6 +16,11 @@ void marks_attach(QPlainTextEdit *area);
 // Called after the marks changed (nullptr: no one).
 void marks_use_change_listener(void (*listener)());
 
+// Line `line` (from 0) of the text shown is marked for `reason` too (what it
+// was in the previous download, what_is_new.h), until its number changes or
+// the line goes.
+void marks_note_changed(int line, const QString &reason);
+
 bool line_marked(const QTextBlock &block);
 
 // Why the line is marked, one reason a line; empty when it is not.

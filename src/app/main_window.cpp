@@ -1,7 +1,9 @@
 #include "app/main_window.h"
 #include "app/download.h"
+#include "app/download_filing.h"
 #include "app/line_marks.h"
 #include "app/locale_labels.h"
+#include "app/plug_in_read.h"
 #include "app/port_watch.h"
 #include "app/root_window.h"
 #include "com/standard_streams.h"
@@ -14,6 +16,7 @@
 #include "com/com.h"
 #include "export/cells_html.h"
 #include "app/save.h"
+#include "app/settings_dialog.h"
 #include "icon/icon.h"
 #include "reception/reception.h"
 
@@ -24,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QWindow>
@@ -174,6 +178,8 @@ void read_data()
 
 void on_closing() { _quit(); }
 
+void settings_open() { settings_dialog_run(root); }
+
 void main_window_build()
 {
     const DefaultLocale locale = default_locale();
@@ -192,6 +198,7 @@ void main_window_build()
     menu->addAction(QStringLiteral("Copy"), root, guarded("Copy", text_copy));
     menu->addAction(QStringLiteral("Clear"), root, guarded("Clear", text_clear));
     menu->addAction(QStringLiteral("Read"), root, guarded("Read", read_data));
+    menu->addAction(QStringLiteral("Settings…"), root, guarded("Settings", settings_open));
 
     S = new QScrollBar(Qt::Vertical, root);
     S->setObjectName(QStringLiteral("S"));
@@ -207,6 +214,8 @@ void main_window_build()
     text_feed_attach(T);
     download_build(root);
     download_listen(status_show_download);
+    download_filing_start();
+    plug_in_read_start();
     status_use_marks(marked_lines, first_marked_lines);
     marks_use_change_listener(status_marks_changed);
     marks_attach(T);
@@ -216,6 +225,10 @@ void main_window_build()
     make_button(QCoreApplication::translate("Window", "Copy"), bp + 180, text_copy, "button2");
     QPushButton *save = make_button(QCoreApplication::translate("Window", "Save"), bp, save_to_file, "button4");
     status_build(root, save->geometry().bottom() + 1);
+    // Wherever the keyboard is in the window, as the Save button does.
+    auto *save_key = new QShortcut(QKeySequence::Save, root);
+    save_key->setContext(Qt::WindowShortcut);
+    QObject::connect(save_key, &QShortcut::activated, root, guarded("button4", save_to_file));
 
     start_thread();
     root->show();

@@ -34,3 +34,5 @@ void read_data();
 void text_copy();
 void text_clear();
 void on_closing();
+// The popup menu's Settings: the dialog over the window.
+void settings_open();

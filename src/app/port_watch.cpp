@@ -30,6 +30,7 @@ bool looked = false;
 // A download ran at a look: its own messages kept the line meanwhile, and
 // the next look tells what changed, unless the download told it already.
 bool download_seen = false;
+void (*plug_in_listener)(const InstrumentPort &) = nullptr;
 
 // The mark of the port list at the last look: while it stays, nothing came or went.
 std::string list_mark;
@@ -72,6 +73,8 @@ void tell_plugged_in(const InstrumentPort &port, const std::vector<InstrumentPor
     const bool openable = report.result == PortResult::opened;
     status_port_news(openable ? port_connected_text(report) : port_status_text(report), !openable,
                      port_status_tooltip(report));
+    if (openable && plug_in_listener)
+        plug_in_listener(port);
 }
 
 void tell_unplugged(const std::vector<InstrumentPort> &ports)
@@ -148,3 +151,5 @@ void port_watch_stop()
     list_mark.clear();
     com_prefer_port({});
 }
+
+void port_watch_use_plug_in_listener(void (*listener)(const InstrumentPort &)) { plug_in_listener = listener; }

@@ -1,5 +1,6 @@
 #include "app/status_line.h"
 #include "app/clock_timer.h"
+#include "app/contrast.h"
 #include "app/download.h"
 #include "app/port_status.h"
 #include "com/clock.h"
@@ -33,6 +34,8 @@ QString (*first_marked_lines)(int at_most) = nullptr;
 // When the Save or Copy message on the line was shown; none: the line shows no message.
 std::optional<Clock::time_point> message_at;
 bool download_news_waiting = false;  // for the message on the line to go
+// Of the download that ended, until the text is new.
+QString news_suffix, receipt_tip, end_save_refusal;
 
 QString grouped(qsizetype n)
 {
@@ -112,7 +115,7 @@ QString download_text()
     case DownloadState::receiving:
         return receiving_text(lines);
     case DownloadState::ended:
-        return received_text(lines);
+        return received_text(lines) + news_suffix;
     case DownloadState::lost:
         return lines == 1 ? QCoreApplication::translate("Status", "Connection lost after 1 line")
                           : QCoreApplication::translate("Status", "Connection lost after %1 lines").arg(grouped(lines));
@@ -148,7 +151,7 @@ void show(const QString &text, bool failure, const QString &more = {}, const QSt
     label->setToolTip(tip.join('\n'));
     QPalette palette = label->parentWidget()->palette();
     if (failure)
-        palette.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x00));
+        palette.setColor(QPalette::WindowText, failure_red(palette));
     label->setPalette(palette);
 }
 
@@ -185,10 +188,13 @@ void show_download()
             QCoreApplication::translate("Status", "Download not kept: %1 cannot be written").arg(folder);
         text = text.isEmpty() ? not_kept : QCoreApplication::translate("Status", "%1 — %2").arg(text, not_kept);
     }
+    if (!end_save_refusal.isEmpty())
+        text = text.isEmpty() ? end_save_refusal
+                              : QCoreApplication::translate("Status", "%1 — %2").arg(text, end_save_refusal);
     const bool port_said = download_read_failed() || download_state() != DownloadState::idle;
-    QStringList tip{port_said ? port_status_tooltip(download_port()) : QString(), marks_tooltip()};
+    QStringList tip{port_said ? port_status_tooltip(download_port()) : QString(), marks_tooltip(), receipt_tip};
     tip.removeAll(QString());
-    show(text, download_failed(), tip.join(u'\n'));
+    show(text, download_failed() || !end_save_refusal.isEmpty(), tip.join(u'\n'));
 }
 
 void show_message(const QString &text, bool failure, const QString &link = {})
@@ -208,6 +214,9 @@ void open_linked_file() { QDesktopServices::openUrl(QUrl::fromLocalFile(linked_f
 void status_build(QWidget *window, int top)
 {
     opened_name.clear();
+    news_suffix.clear();
+    receipt_tip.clear();
+    end_save_refusal.clear();
     marks_shown = -1;
     message_at.reset();
     download_news_waiting = false;
@@ -225,6 +234,9 @@ QString status_download_text() { return download_text(); }
 
 void status_new_text()
 {
+    news_suffix.clear();
+    receipt_tip.clear();
+    end_save_refusal.clear();
     opened_name.clear();
     opening_percent = -1;
     message_at.reset();
@@ -303,5 +315,19 @@ void status_opening(const QString &path, int percent)
     status_new_text();
     opened_name = QFileInfo(path).fileName();
     opening_percent = percent;
+    show_download();
+}
+
+void status_download_filed(const QString &news, const QString &receipt)
+{
+    news_suffix = news;
+    receipt_tip = receipt;
+    show_download();
+}
+
+void status_end_save_refused(const QString &reason, const QString &kept_name)
+{
+    end_save_refusal = QCoreApplication::translate("Status", "not saved at the end: %1 — the download is kept as %2")
+                           .arg(reason, kept_name);
     show_download();
 }

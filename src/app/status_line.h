@@ -49,3 +49,12 @@ void status_opening(const QString &path, int percent);
 // A port with the instrument's ids came or went while no download ran (the
 // download's own messages keep the line while one runs).
 void status_port_news(const QString &text, bool failure, const QString &tooltip);
+
+// What the download that ended brought: `news` follows the count of lines
+// received (what_is_new.h's news_status), `receipt` goes to the tooltip
+// (download_receipt.h's receipt_tooltip), until the next Read, Clear or Open.
+void status_download_filed(const QString &news, const QString &receipt);
+
+// Save at the end refused the text (`reason`): said in red after the count,
+// with the kept download's name, until the next Read, Clear or Open.
+void status_end_save_refused(const QString &reason, const QString &kept_name);

@@ -1,6 +1,7 @@
 #include "app/text_area.h"
 #include "app/text_model.h"
 #include "app/line_marks.h"
+#include "app/contrast.h"
 #include "app/open_text.h"
 
 #include <QContextMenuEvent>
@@ -31,10 +32,6 @@ QString dragged_file(const QMimeData *source)
             return url.toLocalFile();
     return {};
 }
-
-// Amber over the palette's base: a light tint on a light base, a dark one on
-// a dark base, the text readable on both.
-const QColor mark_tint(255, 170, 0, 80);
 
 bool is_stand_in(const QTextCharFormat &format) { return format.objectType() == carriage_return_object; }
 
@@ -209,6 +206,7 @@ void TextArea::paintEvent(QPaintEvent *event)
 {
     {
         QPainter painter(viewport());
+        const QColor tint = marks_tint(palette());
         const QPointF offset = contentOffset();
         const int bottom = event->rect().bottom();
         for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
@@ -216,7 +214,7 @@ void TextArea::paintEvent(QPaintEvent *event)
             if (shape.top() > bottom)
                 break;
             if (line_marked(block))
-                painter.fillRect(QRectF(0, shape.top(), viewport()->width(), shape.height()), mark_tint);
+                painter.fillRect(QRectF(0, shape.top(), viewport()->width(), shape.height()), tint);
         }
     }
     QPlainTextEdit::paintEvent(event);

@@ -34,6 +34,7 @@ struct Step {
 
 QPointer<QPlainTextEdit> area;
 QString text;
+QString settled;  // shares the text's buffer until either changes
 int received_end = 0;
 bool receiving = false;
 std::vector<Step> steps;
@@ -383,6 +384,7 @@ void text_model_attach(QPlainTextEdit *text_area)
     document->setUndoRedoEnabled(false);
     QObject::connect(document, &QTextDocument::contentsChange, text_area, changed);
     text.clear();
+    settled.clear();
     received_end = 0;
     receiving = false;
     steps.clear();
@@ -411,6 +413,7 @@ void text_model_reset(const QString &new_text, const std::function<void(int perc
     // Windows build showed a status text overwritten once the model's text
     // had shared its buffer with the opened file's.
     text = QString(new_text.constData(), new_text.size());
+    settled = text;
     received_end = length_of(text);
     shown_to = 0;
     if (area) {
@@ -430,6 +433,10 @@ void text_model_reset(const QString &new_text, const std::function<void(int perc
     area->setReadOnly(true);
     show_slice(showing);
 }
+
+void text_model_settle() { settled = text; }
+
+bool text_model_unsettled() { return text != settled; }
 
 void text_model_receive(const QString &lines)
 {

@@ -44,6 +44,13 @@ void text_model_use_change_listener(void (*listener)(int position, int removed, 
 // rest at once.
 void text_model_reset(const QString &text, const std::function<void(int percent)> &shown = nullptr);
 
+// The text as the last download, Open or Save left it: a new text (Read,
+// Clear, Open) is settled, and text_model_settle() settles the text as it
+// stands. Unsettled: the text differs from it, which holds edits of the
+// user's that no file has.
+void text_model_settle();
+bool text_model_unsettled();
+
 // Lines from the instrument, put at the end of the received text. The user's
 // selection and view stay; a cursor at that place follows the lines.
 void text_model_receive(const QString &lines);

@@ -56,6 +56,14 @@ std::string short_name(const std::string &device)
 
 bool is_instrument(const PortListEntry &port) { return port.hwid.find(DEVICE_HWID_TAG) != std::string::npos; }
 
+// The serial number in a hwid of the form "USB VID:PID=0483:5740 SER=..." (port_access.h).
+std::string usb_serial(const std::string &hwid)
+{
+    constexpr std::string_view serial_head = " SER=";
+    const std::size_t serial = hwid.find(serial_head);
+    return serial == std::string::npos ? std::string() : hwid.substr(serial + serial_head.size());
+}
+
 // The port com_init takes (the preferred one when listed, else the first
 // listed with the instrument's ids), and how many there are.
 PortReport find_instrument()
@@ -85,6 +93,7 @@ PortReport find_instrument()
             report.name = short_name(port.device);
             report.product = port.product;
             report.manufacturer = port.manufacturer;
+            report.serial = usb_serial(port.hwid);
             report.newest = is_preferred;
         }
     }
@@ -102,7 +111,8 @@ bool com_instrument_ports(std::vector<InstrumentPort> &out)
         return false;
     for (const PortListEntry &port : ports)
         if (is_instrument(port))
-            out.push_back({port.device, short_name(port.device), port.product, port.manufacturer, port.plug_mark});
+            out.push_back({port.device, short_name(port.device), port.product, port.manufacturer, port.plug_mark,
+                           usb_serial(port.hwid)});
     return true;
 }
 
@@ -111,7 +121,7 @@ namespace {
 // The ids in a hwid of the form "USB VID:PID=0483:5740 SER=..." (port_access.h).
 bool read_usb_hwid(const std::string &hwid, ListedPort &port)
 {
-    constexpr std::string_view head = "USB VID:PID=", serial_head = " SER=";
+    constexpr std::string_view head = "USB VID:PID=";
     if (hwid.size() < head.size() + 9 || hwid.compare(0, head.size(), head) != 0 || hwid[head.size() + 4] != ':')
         return false;
     try {
@@ -120,9 +130,7 @@ bool read_usb_hwid(const std::string &hwid, ListedPort &port)
     } catch (const std::exception &) {
         return false;
     }
-    const std::size_t serial = hwid.find(serial_head, head.size() + 9);
-    if (serial != std::string::npos)
-        port.serial = hwid.substr(serial + serial_head.size());
+    port.serial = usb_serial(hwid.substr(head.size() + 9));
     return true;
 }
 
@@ -157,6 +165,7 @@ PortReport com_try_port(const InstrumentPort &port)
     report.name = port.name;
     report.product = port.product;
     report.manufacturer = port.manufacturer;
+    report.serial = port.serial;
     report.result = PortResult::opened;
     {
         std::lock_guard lock(ser_lock);

@@ -36,6 +36,7 @@ struct PortReport {
     std::string name;          // the short name users see: ttyACM0, COM3
     std::string product;       // the USB product and manufacturer strings, empty when
     std::string manufacturer;  // unknown: 0483:5740 is a generic id other devices share
+    std::string serial;        // the USB serial number, empty when unknown
     int instruments = 0;       // listed ports with the instrument's ids
     std::string names;         // their short names, in the system's order: "ttyACM0, ttyACM1"
     bool newest = false;       // this port was taken as the one plugged in last (com_prefer_port)
@@ -50,6 +51,7 @@ struct InstrumentPort {
     std::string product;
     std::string manufacturer;
     std::string plug_mark = {};  // new each time the device is plugged in; empty when unknown
+    std::string serial = {};     // the USB serial number, empty when unknown
 };
 
 // The ports listed now with the instrument's ids, in the system's order;

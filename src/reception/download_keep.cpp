@@ -29,6 +29,8 @@ constexpr int most_names = 1000;
 std::mutex announce_mutex;
 std::uint64_t announced_connection = 0;
 QString announced_path;  // folder and name without ".txt"
+QDateTime announced_at;
+QString made_path;  // the file made for the announced connection
 
 // The receive loop's own.
 std::uint64_t current_connection = 0;
@@ -98,6 +100,11 @@ void open_for_current()
         opened->setFileName(n == 1 ? base + QStringLiteral(".txt") : QStringLiteral("%1 (%2).txt").arg(base).arg(n));
         // NewOnly: an existing file is never opened, let alone emptied.
         if (opened->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            {
+                std::lock_guard lock(announce_mutex);
+                if (announced_connection == current_connection)
+                    made_path = opened->fileName();
+            }
             file = std::move(opened);
             return;
         }
@@ -129,6 +136,14 @@ void download_keep_read(std::uint64_t connection, const QDateTime &read_at)
     std::lock_guard lock(announce_mutex);
     announced_connection = connection;
     announced_path = path;
+    announced_at = read_at;
+    made_path.clear();
+}
+
+kept_file download_kept_file()
+{
+    std::lock_guard lock(announce_mutex);
+    return {made_path, announced_at};
 }
 
 void download_keep(std::uint64_t connection, std::string_view piece)
@@ -158,6 +173,8 @@ void download_keep_idle(std::uint64_t connection)
     switch_to(connection);
     flush_when_due();
 }
+
+void download_keep_flush() { flush_now(); }
 
 void download_keep_close()
 {

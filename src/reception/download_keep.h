@@ -22,6 +22,14 @@ QString download_folder();
 // answer, kept under the name `read_at` gives.
 void download_keep_read(std::uint64_t connection, const QDateTime &read_at);
 
+// GUI thread: the file the last announced Read's answer is kept in (empty
+// while none is made, or when it could not be), and that Read's time.
+struct kept_file {
+    QString path;
+    QDateTime read_at;
+};
+kept_file download_kept_file();
+
 // Receive loop: `piece` came on `connection`. A connection that no Read
 // announced is not kept.
 void download_keep(std::uint64_t connection, std::string_view piece);
@@ -29,6 +37,10 @@ void download_keep(std::uint64_t connection, std::string_view piece);
 // Receive loop: a poll brought nothing. Writes out what waits for the disk
 // when it is due, and closes the file once the port is on another connection.
 void download_keep_idle(std::uint64_t connection);
+
+// Receive loop, when the line has gone quiet: whoever reads the kept file
+// once the answer is over finds all of it.
+void download_keep_flush();
 
 // Receive loop, as it stops: the last bytes to the disk and the file closed.
 void download_keep_close();

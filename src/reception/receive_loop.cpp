@@ -110,6 +110,7 @@ void read_datax()
             if (connection && connection == followed) {
                 if (quiet_told != followed && stream.unfinished.empty() && quiet >= ANSWER_OVER_AFTER) {
                     quiet_told = followed;
+                    download_keep_flush();
                     reception_tell(connection, {Kind::quiet});
                 }
                 if (lost_told != followed && lost) {

@@ -165,7 +165,7 @@ private slots:
         QStringList items;
         for (QAction *action : w.menu->actions())
             items << action->text();
-        QCOMPARE(items, (QStringList{"Copy", "Clear", "Read"}));
+        QCOMPARE(items, (QStringList{"Copy", "Clear", "Read", "Settings…"}));
         QVERIFY(!w.menu->isTearOffEnabled());
     }
 

@@ -4,6 +4,7 @@
 // then Save, Copy, Clear and typing. Each case is a sequence of commands and
 // the status texts that each must bring, in order.
 #include "app/window_fixture.h"
+#include "app/receipt_log.h"
 #include "app/save.h"
 #include "support/capture_stdout.h"
 #include "support/instrument.h"
@@ -186,6 +187,9 @@ private slots:
         save_use_file_name_reader(file_name);
         save_use_failure_notifier(no_message_box);
     }
+
+    // Each case as the instrument's first download: no earlier one to tell what is new against.
+    void init() { QFile::remove(receipt_log_path()); }
 
     void cleanup()
     {

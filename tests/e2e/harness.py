@@ -270,6 +270,8 @@ class App:
         self.workdir = workdir
         # The kept downloads go to the work folder, not to the user's own data folder.
         self.env['XDG_DATA_HOME'] = os.path.join(workdir, 'data')
+        # Save's remembered folder and format: the test's own, never the user's.
+        self.env['XDG_CONFIG_HOME'] = os.path.join(workdir, 'config')
         self.downloads = os.path.join(workdir, 'data', 'datamanage', 'downloads')
         self.stdout_path = os.path.join(workdir, 'stdout')
         self.stderr_path = os.path.join(workdir, 'stderr')

@@ -153,7 +153,8 @@ class DownloadTest(E2ETest):
         app, _ = self.start_with_instrument(options)
 
         def kept():
-            names = sorted(os.listdir(app.downloads)) if os.path.isdir(app.downloads) else []
+            # The receipts' log lies beside the kept downloads.
+            names = sorted(n for n in os.listdir(app.downloads) if n.endswith('.txt')) if os.path.isdir(app.downloads) else []
             contents = []
             for name in names:
                 with open(os.path.join(app.downloads, name), 'rb') as f:

@@ -43,6 +43,7 @@ class SaveTest(E2ETest):
         self.display.type(typed)
         if filter_down:
             self.display.key('Tab')  # from the name to the file types
+            self.display.key('Home')  # the first: the dialog starts with the last Save's format chosen
             for _ in range(filter_down):
                 self.display.key('Down')
         self.display.screenshot(screenshot)
@@ -92,6 +93,7 @@ class SaveTest(E2ETest):
             ('records.csv', 0, 'records.csv'),
             ('book', 1, 'book.xlsx'),
             ('table', 2, 'table.csv'),
+            ('again', 0, 'again.csv'),  # the last Save's format stays chosen
             ('anything', 3, 'anything.xls'),  # "all files": the workbook, as before
         ]
         for typed, down, written in cases:

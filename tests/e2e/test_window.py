@@ -100,16 +100,20 @@ class WindowTest(E2ETest):
             self.assertEqual(len(menu), 1)
             x, y, width, height = self.display.geometry(menu[0])
             self.assertEqual((x, y), app.at(200, 150))  # its top left corner at the pointer
-            return lambda item: self.display.click(x + width // 2, y + height * (2 * item + 1) // 6)
+            return lambda item: self.display.click(x + width // 2, y + height * (2 * item + 1) // 8)
 
         choose = post_menu()
         self.display.screenshot('menu-posted')
-        # Copy, Clear, Read from the top, each running its command.
+        # Copy, Clear, Read and Settings… from the top, each running its command.
         self.assertEqual(self.display.clipboard_after(lambda: choose(0)), b'typed text')
         post_menu()(1)
         self.assertEqual(app.copy(), b'')
         post_menu()(2)
         self.assertEqual(app.copy(), b'Device not connected')
+        post_menu()(3)
+        app.focused_window('^Settings$', 'the settings dialog')
+        self.display.key('Escape')
+        wait_until(lambda: not app.windows('^Settings$'), 10, 'the settings dialog to close')
 
         nowhere = {button + ' button': (left + BUTTON_INSIDE[0], BUTTON_TOP + BUTTON_INSIDE[1])
                    for button, left in BUTTON_LEFT.items()}

@@ -3,6 +3,7 @@
 // provides the two calls that Save takes from the main window.
 #include "app/main_window.h"
 #include "app/save.h"
+#include "app/settings.h"
 #include "app/translations.h"
 
 #include <QApplication>
@@ -110,10 +111,17 @@ void test_save_command::initTestCase()
     save_use_failure_notifier(test_notifier);
 }
 
-void test_save_command::cleanupTestCase() { delete window; }
+void test_save_command::cleanupTestCase()
+{
+    delete window;
+    settings_use_file({});
+}
 
 void test_save_command::init()
 {
+    // Each case as if no Save had been made before: Save remembers its folder and format.
+    QFile::remove(folder.filePath(QStringLiteral("settings.ini")));
+    settings_use_file(folder.filePath(QStringLiteral("settings.ini")));
     QFile::remove(target());
     area_text = QStringLiteral("No.,H(m),D(m)\n1,12.345,20.5\n");
     text_reads = 0;
@@ -193,7 +201,7 @@ void test_save_command::dialog_settings()
                  QStringList({QStringLiteral("Excel 97–2003 workbook (*.xls)"), QStringLiteral("Excel workbook (*.xlsx)"),
                               QStringLiteral("CSV, comma-separated (*.csv)"), QStringLiteral("All files (*)")}));
         QCOMPARE(dialog->selectedNameFilter(), dialog->nameFilters().value(0));
-        // Nothing of its own: the toolkit's title, the current folder, no file name.
+        // Nothing of its own before any Save: the toolkit's title, the current folder, no file name.
         QCOMPARE(dialog->windowTitle(), toolkit_save_title());
         QCOMPARE(dialog->directory().absolutePath(), QDir::currentPath());
         QCOMPARE(dialog->selectedFiles().value(0), QDir::currentPath());

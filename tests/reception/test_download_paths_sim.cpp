@@ -3,6 +3,7 @@
 // simulated instrument plugged in as the USB port (run under in-usb-ns.sh).
 // The simulator goes on sending while the program has the port closed: its
 // bytes wait in the line for the next open, as an earlier answer's rest does.
+#include "app/receipt_log.h"
 #include "app/open_text.h"
 #include "app/window_fixture.h"
 #include "support/capture_stdout.h"
@@ -53,6 +54,8 @@ private slots:
     void init()
     {
         QVERIFY(!qEnvironmentVariable("USB_NS_HOLDER").isEmpty());
+        // The counts alone: no earlier case's download of the simulator to tell what is new against.
+        QFile::remove(receipt_log_path());
         build();
         QVERIFY(w.root);
     }
@@ -145,7 +148,10 @@ private slots:
             press_read();
             QTRY_COMPARE_WITH_TIMEOUT(text_whole(), QString::fromLatin1(bytes), 5000);
         });
-        QCOMPARE(reported, std::string());
+        // Nothing but the receipt of a download that ended meanwhile.
+        QStringList said = QString::fromStdString(reported).split(u'\n', Qt::SkipEmptyParts);
+        said.removeIf([](const QString &line) { return line.startsWith("receipt: "); });
+        QCOMPARE(said, QStringList());
     }
 
     // A double click on Read asks once.

@@ -134,7 +134,8 @@ private slots:
         const QString local = QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"));
         QVERIFY2(!local.isEmpty() && download_folder().startsWith(local + '/', Qt::CaseInsensitive),
                  qPrintable(download_folder() + " is not in " + local));
-        const QStringList kept = QDir(download_folder()).entryList(QDir::Files);
+        // The receipts' log comes beside it once the download has ended.
+        const QStringList kept = QDir(download_folder()).entryList({"*.txt"}, QDir::Files);
         QCOMPARE(kept.size(), 1);
         const QString path = download_folder() + '/' + kept[0];
         const auto kept_bytes = [&path] {

@@ -93,6 +93,10 @@ class WineWindowTest(unittest.TestCase):
         cls.display.close()
 
     def start(self, lang='en_US.UTF-8'):
+        # As where the program never ran: Save's remembered folder and format
+        # stay in the prefix's registry from one run to the next.
+        subprocess.run([WINE_RUN, 'reg', 'delete', 'HKCU\\Software\\datamanage', '/f'], check=False,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         workdir = harness.E2ETest.workdir(self)
         app = WineApp(self.display, workdir, lang)
         self.addCleanup(app.close)
@@ -159,14 +163,15 @@ class WineWindowTest(unittest.TestCase):
         source = os.path.join(app.workdir, 'text')
         with open(source, 'wb') as f:
             f.write(text.encode())
-        # (name typed, file types down from the first, the file written).
-        # Windows' dialog gives a name whose extension is not the selected
-        # type's that type's extension too, as in every Windows program: the
-        # user chooses the type.
+        # (name typed, file types down from the one chosen when the dialog
+        # opens, which is the last Save's, the file written). Windows' dialog
+        # gives a name whose extension is not the selected type's that type's
+        # extension too, as in every Windows program: the user chooses the type.
         for name, down, written in (('worked_example', 0, 'worked_example.xls'),
+                                    ('typed.xlsx', 0, 'typed.xlsx.xls'),
                                     ('book', 1, 'book.xlsx'),
-                                    ('table', 2, 'table.csv'),
-                                    ('typed.xlsx', 0, 'typed.xlsx.xls')):
+                                    ('table', 1, 'table.csv'),
+                                    ('again', 0, 'again.csv')):
             with self.subTest(written):
                 app.press('save')
                 dialog = wait_until(app.windows, 30, 'the save dialog')[0]

@@ -417,6 +417,14 @@
         <translation>保存失败：%1</translation>
     </message>
     <message>
+        <source>not saved at the end: %1 — the download is kept as %2</source>
+        <translation>下载结束时未能保存：%1——下载已保留为 %2</translation>
+    </message>
+    <message>
+        <source>every name is taken in %1</source>
+        <translation>%1 中的文件名均已被占用</translation>
+    </message>
+    <message>
         <source>No answer from the instrument — is it switched on and in its transfer menu?</source>
         <translation>仪器无应答：请确认仪器已开机并已进入数据传输菜单</translation>
     </message>
