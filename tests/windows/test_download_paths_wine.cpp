@@ -5,6 +5,7 @@
 // sends, DM_RX_LOG its log of the bytes it received. The simulator goes on
 // sending while the program has the port closed: its bytes wait in the line.
 #include "app/open_text.h"
+#include "app/receipt_log.h"
 #include "app/window_fixture.h"
 #include "support/capture_stdout.h"
 
@@ -45,6 +46,8 @@ private slots:
     void init()
     {
         QVERIFY2(!answer().isEmpty(), "DM_ANSWER names no answer");
+        // The counts alone: no earlier case's download of the simulator to tell what is new against.
+        QFile::remove(receipt_log_path());
         build();
         QVERIFY(w.root);
     }
@@ -127,7 +130,10 @@ private slots:
             press_read();
             QTRY_COMPARE_WITH_TIMEOUT(text_whole(), all, 5000);
         });
-        QCOMPARE(reported, std::string());
+        // Nothing but the receipt of a download that ended meanwhile.
+        QStringList said = QString::fromStdString(reported).split(u'\n', Qt::SkipEmptyParts);
+        said.removeIf([](const QString &line) { return line.startsWith("receipt: "); });
+        QCOMPARE(said, QStringList());
     }
 
     // A double click on Read asks once: one read-records frame reaches the
