@@ -49,7 +49,7 @@ QString serial_of_download() { return QString::fromStdString(download_port().ser
 // after the count, and the changed ones marked.
 QString news_of(const QString &text, const QString &serial)
 {
-    const std::optional<kept_download> previous = previous_kept_download(receipt_log_path(), serial);
+    const std::optional<logged_download> previous = previous_kept_download(receipt_log_path(), serial);
     if (!previous)
         return {};
     const std::optional<QByteArray> bytes = file_bytes(previous->path);

@@ -100,7 +100,7 @@ bool receipt_log_append(const QString &log_path, const download_receipt &receipt
     return true;
 }
 
-std::optional<kept_download> previous_kept_download(const QString &log_path, const QString &serial)
+std::optional<logged_download> previous_kept_download(const QString &log_path, const QString &serial)
 {
     if (serial.isEmpty())
         return std::nullopt;
@@ -117,7 +117,7 @@ std::optional<kept_download> previous_kept_download(const QString &log_path, con
             continue;
         const QString path = folder.filePath(kept);
         if (QFileInfo(path).isFile())
-            return kept_download{path, QDateTime::fromString(fields.value(QStringLiteral("at")), Qt::ISODate)};
+            return logged_download{path, QDateTime::fromString(fields.value(QStringLiteral("at")), Qt::ISODate)};
     }
     return std::nullopt;
 }

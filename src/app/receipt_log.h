@@ -22,7 +22,7 @@ QString receipt_log_line(const download_receipt &receipt);
 // need be; false with the system's reason when the log cannot be written.
 bool receipt_log_append(const QString &log_path, const download_receipt &receipt, QString &reason);
 
-struct kept_download {
+struct logged_download {
     QString path;
     QDateTime read_at;
 };
@@ -31,4 +31,4 @@ struct kept_download {
 // the log names and that is still in the log's folder. None for an empty
 // serial number: instruments without one cannot be told apart. Asked before
 // the current download's own line is appended.
-std::optional<kept_download> previous_kept_download(const QString &log_path, const QString &serial);
+std::optional<logged_download> previous_kept_download(const QString &log_path, const QString &serial);
