@@ -189,15 +189,10 @@ std::variant<ConvertOptions, QString> convert_options(const QStringList &argumen
             inputs_only = true;
             continue;
         }
-        QString name = argument, value;
-        bool value_given = false;
-        if (const qsizetype equals = argument.indexOf(u'='); argument.startsWith(u"--") && equals > 0) {
-            name = argument.left(equals);
-            value = argument.mid(equals + 1);
-            value_given = true;
-        }
+        const SubcommandOption option = subcommand_option(argument);
+        const QString &name = option.name;
         if (name == u"--strict" || name == u"--quiet") {
-            if (value_given)
+            if (option.value_given)
                 return name + QStringLiteral(" takes no value");
             (name == u"--strict" ? options.strict : options.quiet) = true;
             continue;
@@ -208,16 +203,8 @@ std::variant<ConvertOptions, QString> convert_options(const QStringList &argumen
                                                  : nullptr;
         if (!target)
             return QStringLiteral("unknown option ") + argument;
-        if (!value_given) {
-            if (i + 1 == arguments.size())
-                return name + QStringLiteral(" needs a value");
-            value = arguments[++i];
-        }
-        if (value.isEmpty())
-            return name + QStringLiteral(" needs a value");
-        if (!target->isEmpty())
-            return name + QStringLiteral(" is given twice");
-        *target = value;
+        if (const QString wrong = subcommand_option_value(option, arguments, i, *target); !wrong.isEmpty())
+            return wrong;
     }
     if (options.inputs.isEmpty())
         return QStringLiteral("no file to convert");

@@ -114,15 +114,10 @@ std::variant<ReadOptions, QString> read_options(const QStringList &arguments)
     ReadOptions options;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
-        QString name = argument, value;
-        bool value_given = false;
-        if (const qsizetype equals = argument.indexOf(u'='); argument.startsWith(u"--") && equals > 0) {
-            name = argument.left(equals);
-            value = argument.mid(equals + 1);
-            value_given = true;
-        }
+        const SubcommandOption option = subcommand_option(argument);
+        const QString &name = option.name;
         if (name == u"--quiet") {
-            if (value_given)
+            if (option.value_given)
                 return name + QStringLiteral(" takes no value");
             options.quiet = true;
             continue;
@@ -134,16 +129,8 @@ std::variant<ReadOptions, QString> read_options(const QStringList &arguments)
         if (!target)
             return argument.startsWith(u'-') ? QStringLiteral("unknown option ") + argument
                                              : QStringLiteral("unexpected argument ") + argument;
-        if (!value_given) {
-            if (i + 1 == arguments.size())
-                return name + QStringLiteral(" needs a value");
-            value = arguments[++i];
-        }
-        if (value.isEmpty())
-            return name + QStringLiteral(" needs a value");
-        if (!target->isEmpty())
-            return name + QStringLiteral(" is given twice");
-        *target = value;
+        if (const QString wrong = subcommand_option_value(option, arguments, i, *target); !wrong.isEmpty())
+            return wrong;
     }
     if (!options.format.isEmpty() && !format_named(options.format))
         return QStringLiteral("unknown format %1: xls, xlsx or csv").arg(options.format);

@@ -136,3 +136,27 @@ std::string subcommand_usage_error(std::string_view name, std::string_view reaso
     return "datamanage " + std::string(name) + ": " + std::string(reason) + "\nUsage: datamanage " + synopsis +
            "\nTry 'datamanage --help' for more.\n";
 }
+
+SubcommandOption subcommand_option(const QString &argument)
+{
+    if (const qsizetype equals = argument.indexOf(u'='); argument.startsWith(u"--") && equals > 0)
+        return {argument.left(equals), argument.mid(equals + 1), true};
+    return {argument, {}, false};
+}
+
+QString subcommand_option_value(const SubcommandOption &option, const QStringList &arguments, qsizetype &i,
+                                QString &target)
+{
+    QString value = option.value;
+    if (!option.value_given) {
+        if (i + 1 == arguments.size())
+            return option.name + QStringLiteral(" needs a value");
+        value = arguments[++i];
+    }
+    if (value.isEmpty())
+        return option.name + QStringLiteral(" needs a value");
+    if (!target.isEmpty())
+        return option.name + QStringLiteral(" is given twice");
+    target = value;
+    return {};
+}

@@ -3,6 +3,7 @@
 // window; -h/--help and -V/--version are answered without one, an option that
 // neither the program nor Qt knows ends it with the usage; anything else is
 // left to the window (Qt takes its own options there).
+#include <QString>
 #include <QStringList>
 
 #include <optional>
@@ -40,6 +41,19 @@ int subcommand_main(const Subcommand &command, int argc, char **argv);
 // A usage error of the subcommand `name`: `reason`, its usage and where to
 // read more, for standard error.
 std::string subcommand_usage_error(std::string_view name, std::string_view reason);
+
+// One option among a subcommand's arguments, `--name=value` taken apart.
+struct SubcommandOption {
+    QString name;
+    QString value;
+    bool value_given = false;  // after '=' in the same argument
+};
+SubcommandOption subcommand_option(const QString &argument);
+
+// Sets `target` to the option's value, from after its '=' or else from the
+// next argument (`i` moves on to it). The usage error, or empty text.
+QString subcommand_option_value(const SubcommandOption &option, const QStringList &arguments, qsizetype &i,
+                                QString &target);
 
 // The parts of --help that differ between the systems, each in its own file.
 extern const char *const help_downloads_folder;  // where the kept downloads are
