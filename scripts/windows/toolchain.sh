@@ -46,9 +46,11 @@ SERIALPORT_VERSION=0.1.2
 
 _key() { printf '%s\n' "$@" | cat - "$WIN_TOOLCHAIN_FILE" | sha256sum | cut -c1-12; }
 QT_PREFIX=$WINDOWS_CACHE/qt-$QT_VERSION-$(_key "${QT_CONFIGURE[@]}" "${QT_PATCHES[@]}" no-hb-subset)
-# A failed open under wine closed event handles it had never made (the port
-# struct comes from malloc): the fix, until a release carries one.
-SERIALPORT_PATCHES=(libserialport-open-failure-handles.patch)
+# Fixes until a release carries them: a failed open under wine closed event
+# handles it had never made (the port struct comes from malloc), and a close
+# left the background WaitCommEvent() running, whose end then wrote into the
+# freed port (under wine, a heap object of whoever had the memory next).
+SERIALPORT_PATCHES=(libserialport-open-failure-handles.patch libserialport-close-pending-io.patch)
 SERIALPORT_PREFIX=$WINDOWS_CACHE/libserialport-$SERIALPORT_VERSION-$(_key static \
   "$(cd "$(dirname "${BASH_SOURCE[0]}")" && cat "${SERIALPORT_PATCHES[@]}" | sha256sum)")
 # zlib is what libxlsxwriter's bundled minizip compresses with.

@@ -8,6 +8,8 @@
 #include "app/open_text.h"
 #include "app/port_watch.h"
 #include "app/window_fixture.h"
+#include "com/instrument.h"
+#include "com/port_access.h"
 #include "reception/download_keep.h"
 #include "support/fake_clock.h"
 
@@ -17,6 +19,9 @@
 #include <QtTest>
 
 #include <windows.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -103,6 +108,39 @@ private slots:
         QCOMPARE(hwid_listed(ports, port_name()), "USB VID:PID=0483:5740 SER=FAKE0001");
         // Windows made that device's instance id up: it has no serial number.
         QCOMPARE(hwid_listed(ports, other_port_name()), "USB VID:PID=1A86:7523");
+    }
+
+    // An open port has a WaitCommEvent() running in the background, whose
+    // end writes into the port's own memory: when that comes after the port
+    // was released, it lands in whatever the memory was handed out for next
+    // (in the watch, a heap object that crashed the program later). Memory
+    // handed out right after the release must stay as it was filled.
+    void a_released_port_leaves_its_memory_alone()
+    {
+        PortOpenFailure failure;
+        void *port = libserialport_access().open(other_port_name(), instrument_profiles[0].line, failure);
+        QVERIFY2(port, failure.reason.c_str());
+        libserialport_access().close(port);
+        libserialport_access().release(port);
+        constexpr unsigned char fill = 0x5A;
+        std::vector<std::vector<unsigned char>> blocks;
+        for (std::size_t size = 16; size <= 4096; size += 16)
+            blocks.emplace_back(size, fill);
+        // Whatever wine still owes this thread arrives while it waits.
+        for (int i = 0; i < 10; ++i)
+            SleepEx(20, TRUE);
+        for (const std::vector<unsigned char> &block : blocks) {
+            const auto changed = std::find_if(block.begin(), block.end(), [](unsigned char c) { return c != fill; });
+            if (changed == block.end())
+                continue;
+            const std::size_t at = std::size_t(changed - block.begin());
+            const QByteArray written(reinterpret_cast<const char *>(block.data()) + at,
+                                     qsizetype(std::min<std::size_t>(8, block.size() - at)));
+            QFAIL(qPrintable(QStringLiteral("a block of %1 bytes changed at byte %2: %3")
+                                 .arg(block.size())
+                                 .arg(at)
+                                 .arg(QString::fromLatin1(written.toHex(' ')))));
+        }
     }
 
     void read_downloads_the_answer()
