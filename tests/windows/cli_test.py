@@ -4,7 +4,8 @@ into cmd's console through datamanage.com, which waits for the GUI exe and
 passes its exit status on, with the exe's lines in the same console. convert
 writes the same workbook as the Linux build's Save and tells the marked
 lines; ports sees the simulator's COM port, registered as the USB device it
-is on Windows, by its ids.
+is on Windows, by its ids. Ctrl+C typed into the console ends a read as on
+Linux.
 
 Environment (CTest sets it): WINE_RUN, WINEPREFIX, DATAMANAGE_COM (the
 companion, beside datamanage.exe), LINUX_SAVE_FROM_TEXT, INSTRUMENT_SIM."""
@@ -29,14 +30,15 @@ INSTRUMENT_SIM = os.environ.get('INSTRUMENT_SIM', '')
 TEXT = '编号,高度,距离\n1,1.5,2.5\n2,3.0\n3,4.5,6\n'
 
 
-def in_console(command_line, timeout=120):
-    """What `wine cmd /c command_line` writes to its terminal, one that is
-    wide enough for a line of the program's not to wrap."""
+def on_terminal(program, interrupt_at=None, timeout=120):
+    """(exit status, what it wrote) of `wine PROGRAM...` on a terminal of its
+    own, one that is wide enough for a line of the program's not to wrap.
+    Once what it wrote matches `interrupt_at`, Ctrl+C is typed."""
     pid, terminal = pty.fork()
     if pid == 0:
         fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack('HHHH', 50, 400, 0, 0))
         os.environ['LANG'] = 'C.UTF-8'  # the terminal's encoding, for wine's side of the console
-        os.execv(WINE_RUN, [WINE_RUN, 'cmd', '/c', command_line])
+        os.execv(WINE_RUN, [WINE_RUN, *program])
     shown = b''
     end = time.monotonic() + timeout
     try:
@@ -51,11 +53,23 @@ def in_console(command_line, timeout=120):
             if not chunk:
                 break
             shown += chunk
+            if interrupt_at and re.search(interrupt_at, without_moves(shown)):
+                os.write(terminal, b'\x03')
+                interrupt_at = None
     finally:
         os.close(terminal)
-        os.waitpid(pid, 0)
-    # Without the cursor moves and hidings of wine's terminal side.
+        _, status = os.waitpid(pid, 0)
+    return os.waitstatus_to_exitcode(status), without_moves(shown)
+
+
+def without_moves(shown):
+    """The text without the cursor moves and hidings of wine's terminal side."""
     return re.sub(r'\x1b\[[0-9;?]*[A-Za-z]', '', shown.decode(errors='replace'))
+
+
+def in_console(command_line, timeout=120):
+    """What `wine cmd /c command_line` writes to its terminal."""
+    return on_terminal(['cmd', '/c', command_line], timeout=timeout)[1]
 
 
 class CliTest(unittest.TestCase):
@@ -170,6 +184,33 @@ class CliTest(unittest.TestCase):
         subprocess.run([LINUX_SAVE_FROM_TEXT, utf8, linux], check=True, stdout=subprocess.DEVNULL)
         with open(written, 'rb') as got, open(linux, 'rb') as want:
             self.assertTrue(got.read() == want.read(), 'the workbook differs from the Linux build\'s')
+
+    def test_ctrl_c_ends_read_and_keeps_the_download_so_far(self):
+        options = ['--records', '2000', '--rate', '10836']
+        sent = subprocess.run([INSTRUMENT_SIM, *options, '--print-answer'], check=True,
+                              stdout=subprocess.PIPE).stdout
+        give_wine_the_ports(self, {'COM5': start_simulator(self, options)})
+        register_usb_device(self, r'USB\VID_0483&PID_5740\FAKE0001', 'COM5')
+        profile = subprocess.run([WINE_RUN, 'cmd', '/c', 'echo %LOCALAPPDATA%'], check=True,
+                                 stdout=subprocess.PIPE).stdout.decode().strip()
+        kept_folder = subprocess.run(['winepath', '-u', profile], check=True, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL).stdout.decode().strip()
+        shutil.rmtree(os.path.join(kept_folder, 'datamanage'), ignore_errors=True)
+        written = os.path.join(self.dir, 'read.xls')
+        # Typed into the console datamanage.com runs in, Ctrl+C reaches the exe
+        # too; the companion outlives it and passes its status on.
+        status, shown = on_terminal([DATAMANAGE_COM, 'read', '-o', windows_path(written)],
+                                    interrupt_at=r'\b[1-9][0-9]{2,} lines, ')
+        lines = [line.strip() for line in shown.splitlines() if line.strip()]
+        self.assertEqual(status, 130, lines)
+        self.assertEqual(lines[-1], 'Interrupted: the download so far is kept, nothing is written', lines)
+        self.assertFalse(os.path.exists(written))
+        kept = [os.path.join(folder, name) for folder, _, names in os.walk(os.path.join(kept_folder, 'datamanage'))
+                for name in names if name.endswith('.txt')]
+        self.assertEqual(len(kept), 1, kept)
+        with open(kept[0], 'rb') as f:
+            got = f.read()
+        self.assertTrue(1000 < len(got) < len(sent) and sent.startswith(got), len(got))
 
 
 if __name__ == '__main__':
