@@ -87,6 +87,8 @@ QString number_ranges_text(const std::vector<number_range> &ranges)
 QString receipt_tooltip(const download_receipt &receipt)
 {
     QStringList lines;
+    if (receipt.cut_off)
+        lines << translated(QT_TRANSLATE_NOOP("Receipt", "Cut off: the connection was lost before the download ended"));
     lines << translated(QT_TRANSLATE_NOOP("Receipt", "Records: %1")).arg(count(receipt.records));
     if (receipt.first)
         lines << translated(QT_TRANSLATE_NOOP("Receipt", "First number %1, last %2"))

@@ -2,8 +2,9 @@
 // What a download brought, by Save's own rules (export/sheet_rows.h): how
 // many records, their first and last number, the numbers missing between
 // the smallest and the largest and those that came more than once, the
-// lines Save would stop at or give no row, and the fingerprint of the kept
-// bytes; told in the window's language as a tooltip. The receipt's line in
+// lines Save would stop at or give no row, the fingerprint of the kept
+// bytes, and whether the port was lost before the download ended; told in
+// the window's language as a tooltip. The receipt's line in
 // the log beside the kept downloads is receipt_log.h's.
 #include <QByteArray>
 #include <QDateTime>
@@ -34,6 +35,10 @@ struct download_receipt {
     QString serial;                     // the instrument's USB serial number; empty when unknown
     QString kept_file;                  // the kept download's name in the downloads folder
     QString saved_file;                 // the path Save wrote; empty when none
+    bool cut_off = false;               // the port was lost while lines came: the instrument may have had more
+    // Late lines that come after a download has ended make it end again, and
+    // it is filed again whole: 2 and on replace its earlier receipts.
+    int receipt_number = 1;
 };
 
 download_receipt receipt_of_text(QStringView text);
@@ -45,6 +50,7 @@ download_receipt receipt_of_download(std::string_view kept_bytes);
 // (a thousands comma would read as the list's).
 QString number_ranges_text(const std::vector<number_range> &ranges);
 
-// One fact a line, in the window's language; missing and repeated numbers,
-// refused lines and the file saved only when there are any.
+// One fact a line, in the window's language, a cut-off download said first;
+// missing and repeated numbers, refused lines and the file saved only when
+// there are any.
 QString receipt_tooltip(const download_receipt &receipt);

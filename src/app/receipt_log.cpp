@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -57,6 +58,8 @@ QHash<QString, QString> fields_of(QStringView line)
     return fields;
 }
 
+const QString cut_off_end = QStringLiteral("cut off");
+
 } // namespace
 
 QString receipt_log_path() { return download_folder() + QStringLiteral("/receipts.log"); }
@@ -78,6 +81,8 @@ QString receipt_log_line(const download_receipt &receipt)
         {"no_row", QString::number(receipt.without_row)},
         {"sha256", QString::fromLatin1(receipt.sha256.toHex())},
         {"saved", QDir::toNativeSeparators(receipt.saved_file)},
+        {"end", receipt.cut_off ? cut_off_end : QStringLiteral("quiet")},
+        {"receipt", QString::number(receipt.receipt_number)},
     };
     QStringList parts;
     for (const auto &[key, value] : fields)
@@ -100,7 +105,8 @@ bool receipt_log_append(const QString &log_path, const download_receipt &receipt
     return true;
 }
 
-std::optional<logged_download> previous_kept_download(const QString &log_path, const QString &serial)
+std::optional<logged_download> previous_kept_download(const QString &log_path, const QString &serial,
+                                                     const QString &current_kept)
 {
     if (serial.isEmpty())
         return std::nullopt;
@@ -110,10 +116,15 @@ std::optional<logged_download> previous_kept_download(const QString &log_path, c
     const QString text = QString::fromUtf8(log.readAll());
     const QDir folder = QFileInfo(log_path).dir();
     const QList<QStringView> lines = QStringView(text).split(u'\n', Qt::SkipEmptyParts);
+    QSet<QString> told;  // kept downloads whose last line has been read: their earlier lines are replaced
     for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
         const QHash<QString, QString> fields = fields_of(*line);
         const QString kept = fields.value(QStringLiteral("kept"));
-        if (fields.value(QStringLiteral("serial")) != serial || kept.isEmpty())
+        if (kept.isEmpty() || told.contains(kept))
+            continue;
+        told.insert(kept);
+        if (fields.value(QStringLiteral("serial")) != serial || kept == current_kept ||
+            fields.value(QStringLiteral("end")) == cut_off_end)
             continue;
         const QString path = folder.filePath(kept);
         if (QFileInfo(path).isFile())

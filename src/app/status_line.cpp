@@ -325,6 +325,14 @@ void status_download_filed(const QString &news, const QString &receipt)
     show_download();
 }
 
+void status_download_unfiled()
+{
+    news_suffix.clear();
+    receipt_tip.clear();
+    end_save_refusal.clear();
+    show_download();
+}
+
 void status_end_save_refused(const QString &reason, const QString &kept_name)
 {
     end_save_refusal = QCoreApplication::translate("Status", "not saved at the end: %1 — the download is kept as %2")

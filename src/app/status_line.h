@@ -55,6 +55,11 @@ void status_port_news(const QString &text, bool failure, const QString &tooltip)
 // (download_receipt.h's receipt_tooltip), until the next Read, Clear or Open.
 void status_download_filed(const QString &news, const QString &receipt);
 
+// Late lines went on with a download that had ended: what was said of its
+// end (the news, the receipt, a refusal of Save at the end) goes until it
+// ends again.
+void status_download_unfiled();
+
 // Save at the end refused the text (`reason`): said in red after the count,
 // with the kept download's name, until the next Read, Clear or Open.
 void status_end_save_refused(const QString &reason, const QString &kept_name);

@@ -38,8 +38,8 @@ void download_keep(std::uint64_t connection, std::string_view piece);
 // when it is due, and closes the file once the port is on another connection.
 void download_keep_idle(std::uint64_t connection);
 
-// Receive loop, when the line has gone quiet: whoever reads the kept file
-// once the answer is over finds all of it.
+// Receive loop, when the line has gone quiet or the port failed: whoever
+// reads the kept file once the answer is over, or cut off, finds all of it.
 void download_keep_flush();
 
 // Receive loop, as it stops: the last bytes to the disk and the file closed.

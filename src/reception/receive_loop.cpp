@@ -115,6 +115,7 @@ void read_datax()
                 }
                 if (lost_told != followed && lost) {
                     lost_told = followed;
+                    download_keep_flush();
                     reception_tell(connection, {Kind::lost});
                 }
             }

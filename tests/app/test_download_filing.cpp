@@ -1,7 +1,8 @@
 // A day of downloads that files itself, in the real window (offscreen) over
 // scripted serial ports, on a clock the test moves on: Save's remembered
 // folder and format, Ctrl+S, Read on plug-in, Save at the end, the receipt
-// and its log, and what is new since the instrument's previous download.
+// and its log, and what is new since the instrument's previous download; a
+// download that late lines end again, and one whose port is lost.
 #include "app/contrast.h"
 #include "app/download.h"
 #include "app/line_marks.h"
@@ -44,14 +45,36 @@ QString give_path()
     return path_to_give;
 }
 
-QString last_log_line()
+QStringList log_lines()
 {
     QFile log(receipt_log_path());
     if (!log.open(QIODevice::ReadOnly))
         return {};
-    const QStringList lines = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    return lines.value(lines.size() - 1);
+    return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
+
+QString last_log_line() { return log_lines().value(log_lines().size() - 1); }
+
+QStringList receipts_said(const std::string &standard_error)
+{
+    return QString::fromStdString(standard_error).split(u'\n').filter(QRegularExpression("^receipt: "));
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write_file(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The log line's fields, each "key=value".
+QStringList fields(const QString &line) { return line.split(u'\t'); }
 
 } // namespace
 
@@ -92,6 +115,25 @@ class DownloadFilingTest : public QObject {
     {
         QTest::mouseClick(w.button1, Qt::LeftButton);
         answer(records);
+    }
+
+    // Lines after the answer had ended: it goes on, and ends again.
+    void late_lines(const std::string &lines)
+    {
+        system.last()->deliver(lines);
+        QVERIFY(fake_clock_until([] { return download_state() == DownloadState::receiving; }));
+        QVERIFY(fake_clock_until([] { return download_state() == DownloadState::ended; }));
+    }
+
+    // On real time: the receive loop would otherwise find the port failed
+    // only once the clock had passed the quiet that ends the answer.
+    void lose_port()
+    {
+        {
+            std::lock_guard lock(system.last()->incoming_lock);
+            system.last()->waiting_fails = true;
+        }
+        QTRY_VERIFY(download_state() == DownloadState::lost);
     }
 
 private slots:
@@ -302,6 +344,170 @@ private slots:
         // Still said once any message would have gone.
         fake_clock_pass(std::chrono::seconds(4));
         QCOMPARE(status_whole(w), shown);
+    }
+
+    void a_download_that_ends_again_is_filed_whole_data()
+    {
+        QTest::addColumn<QString>("name_template");  // empty: the template off, the kept download's name
+        QTest::addColumn<QString>("between");        // befalls the first end's file or the text: changed, removed, cleared
+        QTest::addColumn<QStringList>("files");      // in the save folder at last; "kept": the kept download's name
+        QTest::addColumn<QString>("whole");          // the file that holds every record; empty: none
+        QTest::addColumn<QString>("untouched");      // a file left as it was before the late lines; empty: none
+        QTest::newRow("its own file written over") << "{serial}" << "" << QStringList{"A1.csv"} << "A1.csv" << "";
+        QTest::newRow("under the kept download's name") << "" << "" << QStringList{"kept.csv"} << "kept.csv" << "";
+        QTest::newRow("named anew by the template: the first part's file goes")
+            << "{serial}_{count}" << "" << QStringList{"A1_4.csv"} << "A1_4.csv" << "";
+        QTest::newRow("changed by someone meanwhile: theirs now")
+            << "{serial}" << "changed" << QStringList{"A1 (2).csv", "A1.csv"} << "A1 (2).csv" << "A1.csv";
+        QTest::newRow("changed, and named anew: theirs stays")
+            << "{serial}_{count}" << "changed" << QStringList{"A1_2.csv", "A1_4.csv"} << "A1_4.csv" << "A1_2.csv";
+        QTest::newRow("removed meanwhile") << "{serial}" << "removed" << QStringList{"A1.csv"} << "A1.csv" << "";
+        // The text holds only the late lines: the file of the first part is no longer the text's.
+        QTest::newRow("the text cleared after the end")
+            << "{serial}" << "cleared" << QStringList{"A1 (2).csv", "A1.csv"} << "" << "A1.csv";
+    }
+
+    void a_download_that_ends_again_is_filed_whole()
+    {
+        QFETCH(QString, name_template);
+        QFETCH(QString, between);
+        QFETCH(QStringList, files);
+        QFETCH(QString, whole);
+        QFETCH(QString, untouched);
+        settings_set_save_at_end(true);
+        settings_set_save_format("csv");
+        settings_set_name_template_on(!name_template.isEmpty());
+        settings_set_name_template(name_template);
+        system.ports.push_back(instrument("ttyACM0", "A1"));
+        build();
+        const std::string first = "title\n1,2.000,3.000\n2,2.500,3.500\n", late = "3,2.000,3.000\n4,2.000,3.000\n";
+        std::string said = capture_stderr([&] { read_and_answer(first); });
+        QCOMPARE(files_in(saves).size(), 1);
+        const QString first_file = saves + '/' + files_in(saves).first();
+        if (between == "changed")
+            write_file(first_file, "someone's own\n");
+        else if (between == "removed")
+            QVERIFY(QFile::remove(first_file));
+        else if (between == "cleared")
+            text_clear();
+        const QByteArray untouched_then = untouched.isEmpty() ? QByteArray() : contents(saves + '/' + untouched);
+        said += capture_stderr([&] { late_lines(late); });
+
+        const QString kept = QFileInfo(download_kept_file().path).completeBaseName();
+        files.replaceInStrings(QRegularExpression("^kept\\."), kept + '.');
+        whole.replace(QRegularExpression("^kept\\."), kept + '.');
+        QCOMPARE(files_in(saves), files);
+        if (!whole.isEmpty())
+            QCOMPARE(contents(saves + '/' + whole).count('\n'), 5);  // the title and four records
+        if (!untouched.isEmpty())
+            QCOMPARE(contents(saves + '/' + untouched), untouched_then);
+        // The receipt is of the whole download, and the log's second line of it replaces the first.
+        fake_clock_pass(std::chrono::seconds(4));
+        QVERIFY2(w.status->toolTip().contains("Records: 4"), qPrintable(w.status->toolTip()));
+        const QStringList lines = log_lines();
+        QCOMPARE(lines.size(), 2);
+        const QString sha = QCryptographicHash::hash(QByteArray::fromStdString(first + late), QCryptographicHash::Sha256).toHex();
+        for (const QString &field : QStringList{"records=4", "last=4", "receipt=2", "end=quiet", "sha256=" + sha})
+            QVERIFY2(fields(lines[1]).contains(field), qPrintable(field + " not in " + lines[1]));
+        QCOMPARE(fields(lines[0]).filter(QRegularExpression("^kept=")), fields(lines[1]).filter(QRegularExpression("^kept=")));
+        if (!whole.isEmpty())
+            QVERIFY2(fields(lines[1]).contains("saved=" + QDir::toNativeSeparators(saves + '/' + whole)), qPrintable(lines[1]));
+        QCOMPARE(receipts_said(said), QStringList({"receipt: " + lines[0], "receipt: " + lines[1]}));
+    }
+
+    void what_is_new_when_it_ends_again_is_against_the_download_before()
+    {
+        system.ports.push_back(instrument("ttyACM0", "A1"));
+        build();
+        read_and_answer("title\n1,2.000,3.000\n2,2.500,3.500\n");
+        fake_clock_pass(std::chrono::seconds(4));
+        read_and_answer("title\n1,2.000,3.000\n2,2.600,3.500\n");
+        QVERIFY2(shown_text(w.status).contains(" — 1 changed since "), qPrintable(shown_text(w.status)));
+        // Against its own first part it would be one new and none changed.
+        late_lines("3,2.000,3.000\n");
+        QVERIFY2(shown_text(w.status).startsWith("4 lines received — 1 new, 1 changed since "),
+                 qPrintable(shown_text(w.status)));
+        QVERIFY(line_marked(w.T->document()->findBlockByNumber(2)));
+    }
+
+    void late_lines_take_back_what_the_end_said()
+    {
+        settings_set_save_at_end(true);
+        system.ports.push_back(instrument("ttyACM0", "A1"));
+        build();
+        read_and_answer("title\n1,2.000,3.000\n2,abc,3.000\n");
+        QVERIFY(status_whole(w).contains("not saved at the end"));
+        system.last()->deliver("3,2.000,3.000\n");
+        QVERIFY(fake_clock_until([] { return download_state() == DownloadState::receiving; }));
+        fake_clock_pass(std::chrono::milliseconds(300));
+        QVERIFY2(!status_whole(w).contains("not saved at the end"), qPrintable(status_whole(w)));
+        QVERIFY2(!w.status->toolTip().contains("Records: "), qPrintable(w.status->toolTip()));
+        QVERIFY(fake_clock_until([] { return download_state() == DownloadState::ended; }));
+        QVERIFY2(status_whole(w).contains("not saved at the end: Line 3:"), qPrintable(status_whole(w)));
+        QVERIFY2(w.status->toolTip().contains("Records: 2"), qPrintable(w.status->toolTip()));
+    }
+
+    void a_lost_download_gets_a_receipt_that_says_it_was_cut_off_data()
+    {
+        QTest::addColumn<QByteArray>("answer");  // it ends before the rest comes, when not empty
+        QTest::addColumn<QByteArray>("rest");    // the bytes that came before the port failed
+        QTest::addColumn<QString>("receipt");    // the log line's fields, empty: none
+        QTest::newRow("lines, then the port fails")
+            << QByteArray() << QByteArray("title\n1,2,3\n2,2,3\n") << "records=2 receipt=1";
+        QTest::newRow("part of a line, then the port fails") << QByteArray() << QByteArray("1,2") << "records=0 receipt=1";
+        QTest::newRow("no line before the port fails") << QByteArray() << QByteArray() << "";
+        QTest::newRow("late lines after an end, then the port fails")
+            << QByteArray("title\n1,2,3\n") << QByteArray("2,2,3\n") << "records=2 receipt=2";
+    }
+
+    void a_lost_download_gets_a_receipt_that_says_it_was_cut_off()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QByteArray, rest);
+        QFETCH(QString, receipt);
+        settings_set_save_at_end(true);
+        settings_set_save_format("csv");
+        settings_set_name_template_on(true);
+        settings_set_name_template("{serial}");
+        system.ports.push_back(instrument("ttyACM0", "A1"));
+        build();
+        QTest::mouseClick(w.button1, Qt::LeftButton);
+        QVERIFY(fake_clock_until([&] { return system.last() && !system.last()->writes.empty(); }));
+        if (!answer.isEmpty())
+            this->answer(answer.toStdString());
+        const QStringList saved_then = files_in(saves);
+        const QByteArray saved_bytes = answer.isEmpty() ? QByteArray() : contents(saves + "/A1.csv");
+        const qsizetype logged_then = log_lines().size();
+        const std::string said = capture_stderr([&] {
+            // Before a second's quiet could end it.
+            system.last()->deliver(rest.toStdString());
+            QVERIFY(fake_clock_until([&] {
+                std::lock_guard lock(system.last()->incoming_lock);
+                return system.last()->incoming.empty() &&
+                       (!rest.contains('\n') || download_state() == DownloadState::receiving);
+            }));
+            lose_port();
+        });
+        // Nothing saved at the end of a cut-off download; what the end before saved stays as it was.
+        fake_clock_pass(std::chrono::seconds(4));  // its "Saved" message gone
+        QCOMPARE(files_in(saves), saved_then);
+        if (!answer.isEmpty())
+            QCOMPARE(contents(saves + "/A1.csv"), saved_bytes);
+        QCOMPARE(w.status->palette().color(QPalette::WindowText), failure_red(w.root->palette()));
+        if (receipt.isEmpty()) {
+            QCOMPARE(log_lines().size(), logged_then);
+            QCOMPARE(receipts_said(said), QStringList());
+            return;
+        }
+        QVERIFY2(shown_text(w.status).startsWith("Connection lost after "), qPrintable(shown_text(w.status)));
+        const QString tip = w.status->toolTip();
+        QVERIFY2(tip.contains("Cut off: the connection was lost before the download ended"), qPrintable(tip));
+        QCOMPARE(log_lines().size(), logged_then + 1);
+        const QString line = last_log_line();
+        const QString sha = QCryptographicHash::hash(answer + rest, QCryptographicHash::Sha256).toHex();
+        for (const QString &field : receipt.split(u' ') + QStringList{"end=cut off", "saved=", "sha256=" + sha})
+            QVERIFY2(fields(line).contains(field), qPrintable(field + " not in " + line));
+        QCOMPARE(receipts_said(said), QStringList{"receipt: " + line});
     }
 
     void the_receipt_of_a_download_with_gaps_and_repeats()

@@ -1,6 +1,7 @@
 // A download's receipt: its counts and numbers by Save's rules, case by
 // case; the kept bytes' fingerprint; the tooltip; the log's line, appended
-// and read back to find an instrument's previous download.
+// and read back to find an instrument's previous download, a download filed
+// again or cut off included.
 #include "app/download_receipt.h"
 #include "app/receipt_log.h"
 
@@ -10,6 +11,15 @@
 
 using ranges = std::vector<number_range>;
 Q_DECLARE_METATYPE(ranges)
+
+// A line of the log: a receipt of `kept`, `n`th of that download, cut off or not.
+struct logged_receipt {
+    const char *serial, *kept;
+    bool cut_off = false;
+    int n = 1;
+};
+using log_lines = std::vector<logged_receipt>;
+Q_DECLARE_METATYPE(log_lines)
 
 namespace {
 
@@ -121,7 +131,9 @@ private slots:
         receipt = receipt_of_text(title + "1,1,1\n5,1,1\n5,1,1\nx,1,1\n1,2\n");
         receipt.sha256 = QByteArray(32, '\x01');
         receipt.saved_file = folder.filePath("day.xls");
+        receipt.cut_off = true;
         QCOMPARE(receipt_tooltip(receipt),
+                 "Cut off: the connection was lost before the download ended\n"
                  "Records: 3\nFirst number 1, last 5\nMissing numbers: 2–4\nRepeated numbers: 5\n"
                  "Lines that stop Save: 1\nLines that give no row: 1\nSHA-256 of the kept bytes: " +
                      QString("01").repeated(32) + "\nSaved as " +
@@ -139,7 +151,10 @@ private slots:
         QCOMPARE(receipt_log_line(receipt),
                  QString("at=2026-01-02T14:02:33+01:00\tserial=3471A0B2\tkept=2026-01-02 14.02.33.txt\t"
                          "records=3\tfirst=1\tlast=4\tmissing=2–3\trepeated=4\tstopping_save=0\t"
-                         "no_row=0\tsha256=ab01\tsaved=a\\tb\\\\c.xls"));
+                         "no_row=0\tsha256=ab01\tsaved=a\\tb\\\\c.xls\tend=quiet\treceipt=1"));
+        receipt.cut_off = true;
+        receipt.receipt_number = 2;
+        QVERIFY2(receipt_log_line(receipt).endsWith("\tend=cut off\treceipt=2"), qPrintable(receipt_log_line(receipt)));
     }
 
     void appended_and_found_again()
@@ -161,14 +176,51 @@ private slots:
         QCOMPARE(read.readAll().count('\n'), 5);
 
         // The latest of A1 whose file is still there.
-        const auto a1 = previous_kept_download(log, "A1");
+        const auto a1 = previous_kept_download(log, "A1", {});
         QVERIFY(a1);
         QCOMPARE(a1->path, kept_folder + "/a=second.txt");
         QCOMPARE(a1->read_at, two_jan.addSecs(120));
-        QCOMPARE(previous_kept_download(log, "B7")->path, kept_folder + "/b.txt");
-        QVERIFY(!previous_kept_download(log, "C3"));
-        QVERIFY(!previous_kept_download(log, ""));
-        QVERIFY(!previous_kept_download(folder.filePath("none.log"), "A1"));
+        QCOMPARE(previous_kept_download(log, "B7", {})->path, kept_folder + "/b.txt");
+        QVERIFY(!previous_kept_download(log, "C3", {}));
+        QVERIFY(!previous_kept_download(log, "", {}));
+        QVERIFY(!previous_kept_download(folder.filePath("none.log"), "A1", {}));
+    }
+
+    void previous_by_each_download_last_line_data()
+    {
+        QTest::addColumn<log_lines>("lines");     // oldest first; every kept file is there
+        QTest::addColumn<QString>("current");     // the download being filed
+        QTest::addColumn<QString>("previous");    // of A1; empty: none
+        QTest::newRow("filed again: one download")
+            << log_lines{{"A1", "1.txt"}, {"A1", "2.txt"}, {"A1", "2.txt", false, 2}} << "" << "2.txt";
+        QTest::newRow("the download being filed again is not its own previous")
+            << log_lines{{"A1", "1.txt"}, {"B7", "b.txt"}, {"A1", "2.txt"}} << "2.txt" << "1.txt";
+        QTest::newRow("nor is anything else when it is the only one")
+            << log_lines{{"A1", "2.txt"}} << "2.txt" << "";
+        QTest::newRow("a cut-off download is passed over")
+            << log_lines{{"A1", "1.txt"}, {"A1", "2.txt", true}} << "3.txt" << "1.txt";
+        QTest::newRow("cut off after it had ended once: the last line decides")
+            << log_lines{{"A1", "1.txt"}, {"A1", "2.txt"}, {"A1", "2.txt", true, 2}} << "3.txt" << "1.txt";
+    }
+
+    void previous_by_each_download_last_line()
+    {
+        QFETCH(log_lines, lines);
+        QFETCH(QString, current);
+        QFETCH(QString, previous);
+        QTemporaryDir kept_folder;
+        const QString log = kept_folder.filePath("receipts.log");
+        QString reason;
+        int minutes = 0;
+        for (const logged_receipt &line : lines) {
+            download_receipt receipt = logged(line.serial, line.kept, two_jan.addSecs(60 * minutes++));
+            receipt.cut_off = line.cut_off;
+            receipt.receipt_number = line.n;
+            QVERIFY(receipt_log_append(log, receipt, reason));
+            write_file(kept_folder.filePath(line.kept), "x");
+        }
+        const auto found = previous_kept_download(log, "A1", current);
+        QCOMPARE(found ? QFileInfo(found->path).fileName() : QString(), previous);
     }
 
     void lines_of_another_program_skipped()
@@ -176,7 +228,7 @@ private slots:
         const QString log = folder.filePath("other.log");
         write_file(folder.filePath("k.txt"), "x");
         write_file(log, "a line typed by hand\n\nserial=A1\tkept=k.txt\tat=2026-01-02T14:02:33+01:00\tlater=1\nserial=A1\n");
-        QCOMPARE(previous_kept_download(log, "A1")->path, folder.filePath("k.txt"));
+        QCOMPARE(previous_kept_download(log, "A1", {})->path, folder.filePath("k.txt"));
     }
 
     void log_not_writable()

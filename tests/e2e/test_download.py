@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Read, Copy and closing, with the simulated instrument as the USB port."""
+"""Read, Copy and closing, with the simulated instrument as the USB port;
+what a download that pauses, or is cut off, files of itself."""
 import grp
 import os
 import re
@@ -7,7 +8,7 @@ import subprocess
 import time
 import unittest
 
-from harness import BUTTON_TOP, E2ETest, answer, wait_until
+from harness import BUTTON_TOP, App, E2ETest, answer, wait_until
 
 NO_PORTS_LINE = b"The Serial port can't find!\n"
 STATUS_PICTURE = os.environ.get('STATUS_PICTURE', '')
@@ -233,6 +234,68 @@ class DownloadTest(E2ETest):
         # Refused before a byte was sent.
         with open(received, 'rb') as log:
             self.assertEqual(log.read(), b'')
+
+    def start_saving_at_the_end(self, sim_options):
+        """The program with Save at the end on (CSV, under the kept
+        download's name, into its work folder's "saves") and the simulator
+        plugged in."""
+        ns = self.namespace()
+        sim = self.simulator(sim_options)
+        ns.plug('ttyACM0', sim.slave)
+        workdir = self.workdir()
+        saves = os.path.join(workdir, 'saves')
+        os.makedirs(os.path.join(workdir, 'config', 'datamanage'))
+        os.mkdir(saves)
+        with open(os.path.join(workdir, 'config', 'datamanage', 'datamanage.conf'), 'w') as f:
+            f.write('[save]\nat_end=true\nformat=csv\nfolder=%s\n' % saves)
+        app = App(self.display, ns, workdir)
+        self.addCleanup(app.close)
+        return app, saves
+
+    def receipts(self, app):
+        """The log's lines, each as its fields."""
+        path = os.path.join(app.downloads, 'receipts.log')
+        if not os.path.exists(path):
+            return []
+        with open(path, encoding='utf-8') as f:
+            return [dict(field.split('=', 1) for field in line.rstrip('\n').split('\t')) for line in f]
+
+    def test_an_answer_that_pauses_is_filed_and_saved_whole_at_each_end(self):
+        # Two seconds after each line: every line ends the download, and the next goes on with it.
+        options = ['--records', '3', '--pause', '2000']
+        sent = answer(options)
+        app, saves = self.start_saving_at_the_end(options)
+        app.press('read')
+        self.assertEqual(app.copy_until(sent), sent)
+        wait_until(lambda: len(self.receipts(app)) == 4, 10, 'the fourth end to be filed')
+        logged = self.receipts(app)
+        # One download, the same kept file in every line.
+        self.assertEqual({line['kept'] for line in logged}, {n for n in os.listdir(app.downloads) if n.endswith('.txt')})
+        self.assertEqual([line['receipt'] for line in logged], ['1', '2', '3', '4'])
+        self.assertEqual([line['records'] for line in logged], ['0', '1', '2', '3'])
+        # One file, of the whole download, under the kept download's name.
+        kept = logged[0]['kept']
+        self.assertEqual(os.listdir(saves), [kept[:-len('.txt')] + '.csv'])
+        with open(os.path.join(saves, os.listdir(saves)[0]), 'rb') as f:
+            self.assertEqual(f.read().count(b'\n'), 4)
+        self.assertEqual(logged[-1]['saved'], os.path.join(saves, os.listdir(saves)[0]))
+        said = [line for line in app.stderr().splitlines() if line.startswith('receipt: ')]
+        self.assertEqual(len(said), 4, app.stderr())
+
+    def test_a_download_cut_off_gets_a_receipt_and_no_save(self):
+        options = ['--records', '100', '--hangup-after', '40']
+        sent = b'\n'.join(answer(options).split(b'\n')[:40]) + b'\n'
+        app, saves = self.start_saving_at_the_end(options)
+        app.press('read')
+        self.assertEqual(app.copy_until(sent), sent)
+        logged = wait_until(lambda: self.receipts(app), 10, 'the receipt of the cut-off download')
+        self.assertEqual(len(logged), 1)
+        self.assertEqual((logged[0]['end'], logged[0]['records'], logged[0]['saved']), ('cut off', '39', ''))
+        with open(os.path.join(app.downloads, logged[0]['kept']), 'rb') as f:
+            self.assertEqual(f.read(), sent)
+        self.assertEqual(os.listdir(saves), [])
+        time.sleep(3.5)  # Copy's message gone: the status line says the port was lost
+        self.display.screenshot('cut-off-download')
 
     def test_hang_up_mid_answer_then_back_under_another_port_name(self):
         first = ['--records', '100', '--hangup-after', '40']

@@ -29,7 +29,8 @@ void forget_download_folder()
     QFile::remove(download_folder());
 }
 
-QStringList kept_files() { return QDir(download_folder()).entryList(QDir::Files); }
+// The receipts' log beside them is no kept download.
+QStringList kept_files() { return QDir(download_folder()).entryList({"*.txt"}, QDir::Files); }
 
 QByteArray kept_bytes()
 {

@@ -228,6 +228,10 @@
 <context>
     <name>Receipt</name>
     <message>
+        <source>Cut off: the connection was lost before the download ended</source>
+        <translation>已中断：下载结束前连接已断开</translation>
+    </message>
+    <message>
         <source>Records: %1</source>
         <translation>记录：%1 条</translation>
     </message>
