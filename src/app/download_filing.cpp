@@ -103,11 +103,9 @@ void save_at_end(const QString &text, const kept_file &kept, download_receipt &r
                              : free_file_path(folder, name, format);
     const save_outcome outcome = path.isEmpty() ? save_outcome{} : save_without_dialog(path);
     if (outcome.written) {
-        // The template names the whole download otherwise than its first
-        // part: the first part's file, which the new one holds, goes.
-        if (own && QFileInfo(end_saved->path) != QFileInfo(path) && !QFile::remove(end_saved->path))
-            write_standard_error(("Save at the end: " + QDir::toNativeSeparators(end_saved->path) +
-                                  " left beside the whole download's file\n").toStdString());
+        // Where the template names the whole download otherwise than its
+        // first part, the first part's file stays: the user may hold it open
+        // or have sent it on, and it is true to its own name.
         end_saved = written_file{path, sha256_of(file_bytes(path).value_or(QByteArray()))};
         receipt.saved_file = QDir::toNativeSeparators(path);
         return;

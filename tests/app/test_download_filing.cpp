@@ -355,8 +355,8 @@ private slots:
         QTest::addColumn<QString>("untouched");      // a file left as it was before the late lines; empty: none
         QTest::newRow("its own file written over") << "{serial}" << "" << QStringList{"A1.csv"} << "A1.csv" << "";
         QTest::newRow("under the kept download's name") << "" << "" << QStringList{"kept.csv"} << "kept.csv" << "";
-        QTest::newRow("named anew by the template: the first part's file goes")
-            << "{serial}_{count}" << "" << QStringList{"A1_4.csv"} << "A1_4.csv" << "";
+        QTest::newRow("named anew by the template: the first part's file stays")
+            << "{serial}_{count}" << "" << QStringList{"A1_2.csv", "A1_4.csv"} << "A1_4.csv" << "A1_2.csv";
         QTest::newRow("changed by someone meanwhile: theirs now")
             << "{serial}" << "changed" << QStringList{"A1 (2).csv", "A1.csv"} << "A1 (2).csv" << "A1.csv";
         QTest::newRow("changed, and named anew: theirs stays")
