@@ -36,6 +36,9 @@ Clock::time_point last_bytes_at = Clock::time_point::min();  // min: none yet
 Clock::time_point read_at, command_at, pressed_at, redrawn_at;
 bool commanded = false, pressed = false, read_failed = false;
 bool answer_began = false;  // bytes came after the last command
+// The followed connection's port failed: what still comes was on its way,
+// and no download goes on with it.
+bool port_failed = false;
 qsizetype lines = 0;
 bool cleared_midway = false;
 QString not_kept_folder;
@@ -117,7 +120,9 @@ void look()
     default:
         break;
     }
-    if (running(state) && clock_now() - redrawn_at >= redraw_every)
+    // At the last look before the redraw would be late, also after a redraw
+    // between looks.
+    if (running(state) && clock_now() - redrawn_at + look_every > redraw_every)
         redraw();
 }
 
@@ -191,7 +196,7 @@ void download_build(QObject *owner)
     listeners.clear();
     port = {};
     port_open = false;
-    line_quiet = answer_began = false;
+    line_quiet = answer_began = port_failed = false;
     commanded = pressed = read_failed = false;
     lines = 0;
     cleared_midway = false;
@@ -220,7 +225,7 @@ bool download_read()
     not_kept_folder.clear();
     partial_save.pending = false;
     read_at = clock_now();
-    line_quiet = false;
+    line_quiet = port_failed = false;
     const bool opened = com_init(&port) != 0;
     port_open = opened;
     // Before the command: the first byte of the answer may come at once.
@@ -242,20 +247,21 @@ void download_opened()
     read_failed = false;
     com_close();
     port_open = false;
-    line_quiet = false;
+    line_quiet = port_failed = false;
     reception_follow(0);
     text_feed_restart(false);
     lines = 0;
     cleared_midway = false;
     partial_save.pending = false;
     on(DownloadEvent::opened);
+    redraw();  // the failed Read or the Clear midway is forgotten even when the state stays idle
 }
 
 void download_cleared()
 {
     // Lines from here on are counted afresh; a line begun before the Clear
     // would begin the text with its tail, so the text starts at the next one.
-    if (lines > 0 && port_open && state != DownloadState::lost)
+    if (lines > 0 && port_open && !port_failed)
         cleared_midway = true;
     lines = 0;
     read_failed = false;
@@ -275,8 +281,11 @@ void download_lines_shown(qsizetype count)
 {
     lines += count;
     const DownloadState before = state;
-    on(DownloadEvent::line);
-    if (state == before && clock_now() - redrawn_at >= redraw_every)
+    if (!port_failed)
+        on(DownloadEvent::line);
+    // A running download's ticker tells the count within a quarter second,
+    // so that a flood of lines is not told line by line; else nothing would.
+    if (state == before && ((count && !running(state)) || clock_now() - redrawn_at >= redraw_every))
         redraw();
     if (running(state) && ticker && !clock_timer_active(ticker))
         clock_timer_start(ticker);
@@ -287,17 +296,25 @@ void download_told(const ReceptionEvent &event)
     using Kind = ReceptionEvent::Kind;
     switch (event.kind) {
     case Kind::bytes:
-    case Kind::early_bytes:
+    case Kind::early_bytes: {
+        const bool was_unanswered = download_unanswered();
         line_quiet = false;
         last_bytes_at = clock_now();
         // Before the next command goes out, any bytes answer the last one.
         answer_began = answer_began ||
                        (commanded && (event.kind == Kind::bytes || state == DownloadState::waiting_for_quiet));
+        if (was_unanswered && answer_began) {
+            // An answer after all: the download runs again, and its ticker with it.
+            redraw();
+            clock_timer_start(ticker);
+        }
         break;
+    }
     case Kind::quiet:
         line_went_quiet();
         break;
     case Kind::lost:
+        port_failed = true;
         on(DownloadEvent::port_failed);
         break;
     case Kind::not_kept:

@@ -48,8 +48,10 @@ const PortReport &download_port();
 QString download_not_kept_folder();
 
 // `listener` is called after every change of the state, the count of lines,
-// the port's report or the kept file's fate, and while a download runs at
-// least four times a second (for its elapsed time).
+// the port's report, the kept file's fate or what a Read, Clear or Open
+// decided. While a download runs it is called at least four times a second,
+// for its elapsed time, and a new count of lines may wait for the next of
+// those calls, so that a flood of lines is not told line by line.
 void download_listen(void (*listener)());
 
 // Builds the clock on `owner`; before any other call.

@@ -349,7 +349,8 @@ private slots:
     void keys_undo_and_arriving_bytes_never_change_a_record()
     {
         bool given = false;
-        start_value = quint32(qEnvironmentVariableIntValue("DATAMANAGE_MODEL_START", &given));
+        // Unsigned: half the start values printed are beyond an int.
+        start_value = qEnvironmentVariable("DATAMANAGE_MODEL_START").toUInt(&given);
         if (!given)
             start_value = QRandomGenerator::global()->generate();
         const int steps = qEnvironmentVariableIsSet("DATAMANAGE_MODEL_STEPS")
