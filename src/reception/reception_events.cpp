@@ -56,6 +56,12 @@ void reception_tell(std::uint64_t connection, ReceptionEvent event)
     }
 }
 
+bool reception_waiting()
+{
+    std::lock_guard lock(queue_mutex);
+    return !queue.empty();
+}
+
 void reception_take(std::vector<ReceptionEvent> &out, std::size_t most)
 {
     std::lock_guard lock(queue_mutex);

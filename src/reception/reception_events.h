@@ -8,6 +8,9 @@
 // Receive thread: queues `event` when it is of the followed connection.
 void reception_tell(std::uint64_t connection, ReceptionEvent event);
 
+// Any thread: events wait to be taken (tests wait for the GUI thread with it).
+bool reception_waiting();
+
 // Any thread: the connection a Read follows now, and since when by the clock.
 struct Followed {
     std::uint64_t connection;

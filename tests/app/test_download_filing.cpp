@@ -411,7 +411,9 @@ private slots:
             QVERIFY2(fields(lines[1]).contains(field), qPrintable(field + " not in " + lines[1]));
         QCOMPARE(fields(lines[0]).filter(QRegularExpression("^kept=")), fields(lines[1]).filter(QRegularExpression("^kept=")));
         if (!whole.isEmpty())
-            QVERIFY2(fields(lines[1]).contains("saved=" + QDir::toNativeSeparators(saves + '/' + whole)), qPrintable(lines[1]));
+            // As the log writes a backslash: doubled.
+            QVERIFY2(fields(lines[1]).contains("saved=" + QDir::toNativeSeparators(saves + '/' + whole).replace("\\", "\\\\")),
+                     qPrintable(lines[1]));
         QCOMPARE(receipts_said(said), QStringList({"receipt: " + lines[0], "receipt: " + lines[1]}));
     }
 

@@ -28,6 +28,7 @@
 #include "support/fake_clock.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -277,9 +278,15 @@ class DownloadModelTest : public QObject {
     // The queue taken by the text feed, and the account told the same.
     void take()
     {
+        // The feed is woken through the system (on Windows from a thread of
+        // its own) and takes a slice of a few milliseconds at a time: it has
+        // its turns until it took every event, or plainly stopped taking.
         error_said += capture_stderr([] {
-            for (int i = 0; i < 10; ++i)
+            for (int i = 0; i < 2; ++i)
                 QCoreApplication::processEvents();
+            const QDeadlineTimer deadline(std::chrono::seconds(30));
+            while (reception_waiting() && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         });
         for (const Queued &q : queued)
             if (q.connection != 0 && q.connection == account.followed)
