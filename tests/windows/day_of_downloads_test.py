@@ -79,9 +79,12 @@ class DayOfDownloadsTest(unittest.TestCase):
         cls.display.close()
 
     def setUp(self):
-        # The test prefix's settings, never a user's: as where the program never ran.
-        subprocess.run([WINE_RUN, 'reg', 'delete', SETTINGS, '/f'], stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+        # The test prefix's settings, never a user's: as where the program
+        # never ran, and so again for the tests after this one on the seat,
+        # whose programs keep their settings in the same registry.
+        forget = [WINE_RUN, 'reg', 'delete', SETTINGS, '/f']
+        subprocess.run(forget, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(subprocess.run, forget, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.dir = harness.E2ETest.workdir(self)
 
     def start(self):
@@ -205,6 +208,19 @@ class DayOfDownloadsTest(unittest.TestCase):
                               stdout=subprocess.PIPE).stdout.decode('gb2312')
         return app, folder, sent, rx_log
 
+    def shows_download(self, app, sent):
+        """Waits for the window to hold the text the instrument sent."""
+        def shown():
+            self.assertIsNone(app.process.poll(), 'the program ended: %s' % app.stderr())
+            try:
+                return app.copy() == sent.encode()
+            except AssertionError:  # an empty window: its Copy gives X nothing
+                return False
+        try:
+            wait_until(shown, 120, 'the download in the window')
+        except AssertionError:
+            self.fail('the download did not come; the program wrote: %s' % app.stderr())
+
     def filed(self, app, folder, sent, save_format):
         """The download ended in a file of its own in `folder`, in the format asked for."""
         wait_until(lambda: 'receipt: ' in app.stderr(), 60, 'the receipt of the download')
@@ -216,7 +232,7 @@ class DayOfDownloadsTest(unittest.TestCase):
 
     def test_a_known_instrument_plugged_in_is_read_and_saved_by_itself(self):
         app, folder, sent, _ = self.plugged_in(KNOWN, 'xls')
-        self.assertEqual(app.copy_until(sent.encode(), 120), sent.encode())
+        self.shows_download(app, sent)
         path = self.filed(app, folder, sent, 'xls')
         book = xlrd.open_workbook(path)
         self.assertEqual(book.sheet_by_index(0).col_values(0)[1:], [float(n) for n in range(1, 41)])
@@ -227,8 +243,10 @@ class DayOfDownloadsTest(unittest.TestCase):
         # have put its own news there before it was drawn.
         drawn = drawn_status(app, 'Instrument connected on ' + PORT, self.dir,
                              drawer=[WINE_RUN, STATUS_PICTURE_EXE], path=windows_path)
-        wait_until(lambda: shows(status_strip(app, self.display.screenshot('wine-plugged-in-unknown'), self.dir),
-                                 drawn, False), 60, 'the status to tell the port')
+        def told():
+            self.assertIsNone(app.process.poll(), 'the program ended: %s' % app.stderr())
+            return shows(status_strip(app, self.display.screenshot('wine-plugged-in-unknown'), self.dir), drawn, False)
+        wait_until(told, 60, 'the status to tell the port')
         with open(rx_log, 'a+b') as f:  # made by the first byte
             f.seek(0)
             self.assertEqual(f.read(), b'')
@@ -236,7 +254,7 @@ class DayOfDownloadsTest(unittest.TestCase):
         # What the user's Read brings is saved at the end too, and its
         # instrument is known from then on.
         app.press('read')
-        self.assertEqual(app.copy_until(sent.encode(), 120), sent.encode())
+        self.shows_download(app, sent)
         self.filed(app, folder, sent, 'xlsx')
         self.assertEqual(stored('instruments', 'known'), ('REG_MULTI_SZ', KNOWN + r'\0FAKE0002'))
 

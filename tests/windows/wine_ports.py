@@ -53,8 +53,7 @@ def give_wine_the_ports(test, slaves):
         test.addCleanup(os.remove, link)
         reg('add', r'HKLM\Software\Wine\Ports', '/v', port, '/d', slave, '/f')
     # wine reads its port list when its server starts.
-    subprocess.run(['wineserver', '-k'], stderr=subprocess.DEVNULL)
-    subprocess.run(['wineserver', '-w'], stderr=subprocess.DEVNULL)
+    end_wine_server()
 
 
 def register_usb_device(test, instance_id, port):
@@ -81,6 +80,13 @@ def serial_comm_entry(port):
     return None
 
 
+def end_wine_server():
+    """Until it has gone: a wine program started while the server shuts down
+    loses its connection to it."""
+    subprocess.run(['wineserver', '-k'], stderr=subprocess.DEVNULL)
+    subprocess.run(['wineserver', '-w'], stderr=subprocess.DEVNULL)
+
+
 def ports_to_plug_in(test, slaves):
     """{COM name: pty} that wine can open, for the test's time, but out of
     the system's list of serial ports, as a USB port is before its device is
@@ -89,7 +95,7 @@ def ports_to_plug_in(test, slaves):
     # wine makes the list afresh whenever its server starts: this one stays
     # up until the test ends.
     subprocess.run(['wineserver', '-p'], check=True)
-    test.addCleanup(subprocess.run, ['wineserver', '-k'], stderr=subprocess.DEVNULL)
+    test.addCleanup(end_wine_server)
     entries = {}
     for port in slaves:
         end = time.monotonic() + 60
