@@ -47,8 +47,11 @@ SERIALPORT_VERSION=0.1.2
 _key() { printf '%s\n' "$@" | cat - "$WIN_TOOLCHAIN_FILE" | sha256sum | cut -c1-12; }
 QT_PREFIX=$WINDOWS_CACHE/qt-$QT_VERSION-$(_key "${QT_CONFIGURE[@]}" "${QT_PATCHES[@]}" no-hb-subset)
 # A failed open under wine closed event handles it had never made (the port
-# struct comes from malloc): the fix, until a release carries one.
-SERIALPORT_PATCHES=(libserialport-open-failure-handles.patch)
+# struct comes from malloc); a close left the wait for line events it had
+# started running, which the system then ended into the freed port struct
+# (under wine, into whatever the heap had put there since). The fixes, until
+# a release carries them.
+SERIALPORT_PATCHES=(libserialport-open-failure-handles.patch libserialport-close-pending-io.patch)
 SERIALPORT_PREFIX=$WINDOWS_CACHE/libserialport-$SERIALPORT_VERSION-$(_key static \
   "$(cd "$(dirname "${BASH_SOURCE[0]}")" && cat "${SERIALPORT_PATCHES[@]}" | sha256sum)")
 # zlib is what libxlsxwriter's bundled minizip compresses with.
