@@ -17,12 +17,14 @@ STATUS_PICTURE = os.environ.get('STATUS_PICTURE', '')
 STATUS_STRIP = (0, BUTTON_TOP + 26, 700, 600 - BUTTON_TOP - 26)
 
 
-def drawn_status(app, text, folder, failure=False):
+def drawn_status(app, text, folder, failure=False, drawer=None, path=str):
     """`text` as the status line draws it on this display under the
-    program's locale (in red for a failure), trimmed to the text itself."""
+    program's locale (in red for a failure), trimmed to the text itself.
+    `drawer` is the command that draws it, and `path` gives a file's name as
+    that command sees it."""
     raw, trimmed = os.path.join(folder, 'drawn-raw.png'), os.path.join(folder, 'drawn-%d.png' % len(os.listdir(folder)))
-    subprocess.run([STATUS_PICTURE] + ['--failure'] * failure + [text, raw], env=app.env, check=True,
-                   stderr=subprocess.DEVNULL)
+    subprocess.run([*(drawer or [STATUS_PICTURE])] + ['--failure'] * failure + [text, path(raw)], env=app.env,
+                   check=True, stderr=subprocess.DEVNULL)
     subprocess.run(['convert', raw, '-trim', '+repage', trimmed], check=True)
     return trimmed
 

@@ -5,11 +5,8 @@ whose pseudo-terminal wine shows as COM5, registered as the instrument's USB
 device, and test_download_paths_wine.exe running that one case in the real
 window (DM_ANSWER: the bytes the simulator sends; DM_RX_LOG: what it received).
 
-A Linux pty keeps no parity but keeps the odd-parity flag the program asks
-for, and wine then fails the next open of the port ("Parity ... is not
-supported"); a real port holds the program's settings. While a case runs the
-flag is taken off the pty again, so that the program can close and reopen
-the port as it does on Windows.
+While a case runs, a ParityKeeper lets the program close and reopen the
+port as it does on Windows.
 
 Environment (CTest sets it): WINE_RUN, WINEPREFIX, TEST_DOWNLOAD_PATHS_WINE,
 INSTRUMENT_SIM (the Linux build's simulator)."""
@@ -17,38 +14,14 @@ import os
 import shutil
 import subprocess
 import tempfile
-import termios
-import threading
 import unittest
 
-from wine_ports import (INSTRUMENT_SIM, WINE_RUN, give_wine_the_ports, register_usb_device,
+from wine_ports import (INSTRUMENT_SIM, WINE_RUN, ParityKeeper, give_wine_the_ports, register_usb_device,
                         start_simulator, windows_path)
 
 TEST_EXE = os.environ.get('TEST_DOWNLOAD_PATHS_WINE', '')
 PORT = 'COM5'
 DEVICE = r'USB\VID_0483&PID_5740\FAKE0001'
-
-
-class ParityKeeper(threading.Thread):
-    """Takes the odd-parity flag off the pty whenever the program left it
-    there without parity, the state wine cannot read back."""
-
-    def __init__(self, slave):
-        super().__init__(daemon=True)
-        self.fd = os.open(slave, os.O_RDWR | os.O_NOCTTY)
-        self.stopping = threading.Event()
-
-    def run(self):
-        while not self.stopping.wait(0.005):
-            attributes = termios.tcgetattr(self.fd)
-            if attributes[2] & (termios.PARENB | termios.PARODD) == termios.PARODD:
-                attributes[2] &= ~termios.PARODD
-                termios.tcsetattr(self.fd, termios.TCSANOW, attributes)
-
-    def stop(self):
-        self.stopping.set()
-        self.join()
-        os.close(self.fd)
 
 
 class DownloadPathsTest(unittest.TestCase):

@@ -73,6 +73,38 @@ class WineApp(harness.App):
         return [w for w in self.display.visible_windows('--class', '.') if w != self.window]
 
 
+def paste(display, app, text):
+    """Puts text into the window as a user pastes it. wine takes over a new X
+    clipboard owner's text a moment later, and a paste before then brings
+    nothing (or what was there before): the paste is made again, into an
+    emptied window, until Copy gives the text back."""
+    def pasted():
+        display.set_clipboard(text)
+        app.click(200, 150)
+        display.key('ctrl+a', 'Delete', 'ctrl+v')
+        try:
+            got = app.copy()
+        except AssertionError:  # an empty window: its Copy gives X nothing
+            return None
+        return got == text
+    wait_until(pasted, 60, 'the pasted text to come back from Copy')
+
+
+def in_save_dialog(display, app, name, down, screenshot):
+    """Types `name` into the Save dialog once it has come, goes `down` the
+    file types from the one chosen when it opened, and presses Return."""
+    dialog = wait_until(app.windows, 30, 'the save dialog')[0]
+    # The keyboard follows the pointer here; the dialog starts in its file name box.
+    x, y, width, height = display.geometry(dialog)
+    display.xdotool('mousemove', str(x + width // 2), str(y + height // 2))
+    display.type(name)
+    if down:
+        display.key('Tab')  # to the file types
+        display.key(*['Down'] * down)
+    display.screenshot(screenshot)
+    display.key('Return')
+
+
 class WineWindowTest(unittest.TestCase):
 
     @classmethod
@@ -101,22 +133,6 @@ class WineWindowTest(unittest.TestCase):
         app = WineApp(self.display, workdir, lang)
         self.addCleanup(app.close)
         return app
-
-    def paste(self, app, text):
-        """Puts text into the window as a user pastes it. wine takes over a
-        new X clipboard owner's text a moment later, and a paste before then
-        brings nothing (or what was there before): the paste is made again,
-        into an emptied window, until Copy gives the text back."""
-        def pasted():
-            self.display.set_clipboard(text)
-            app.click(200, 150)
-            self.display.key('ctrl+a', 'Delete', 'ctrl+v')
-            try:
-                got = app.copy()
-            except AssertionError:  # an empty window: its Copy gives X nothing
-                return None
-            return got == text
-        wait_until(pasted, 60, 'the pasted text to come back from Copy')
 
     def test_window_and_labels_under_each_user_locale(self):
         for lang, locale_line, labels in LOCALES:
@@ -159,7 +175,7 @@ class WineWindowTest(unittest.TestCase):
         # take this way, so the text has none.
         text = text.replace('\r\n', '\n')
         app = self.start()
-        self.paste(app, text.encode())
+        paste(self.display, app, text.encode())
         source = os.path.join(app.workdir, 'text')
         with open(source, 'wb') as f:
             f.write(text.encode())
@@ -174,16 +190,8 @@ class WineWindowTest(unittest.TestCase):
                                     ('again', 0, 'again.csv')):
             with self.subTest(written):
                 app.press('save')
-                dialog = wait_until(app.windows, 30, 'the save dialog')[0]
-                # The keyboard follows the pointer here; the dialog starts in its file name box.
-                x, y, width, height = self.display.geometry(dialog)
-                self.display.xdotool('mousemove', str(x + width // 2), str(y + height // 2))
-                self.display.type(windows_path(os.path.join(app.workdir, name)))
-                if down:
-                    self.display.key('Tab')  # to the file types
-                    self.display.key(*['Down'] * down)
-                self.display.screenshot('wine-save-dialog-' + written)
-                self.display.key('Return')
+                in_save_dialog(self.display, app, windows_path(os.path.join(app.workdir, name)), down,
+                               'wine-save-dialog-' + written)
                 saved = os.path.join(app.workdir, written)
                 try:
                     wait_until(lambda: os.path.exists(saved) and not app.windows(), 30, saved)
