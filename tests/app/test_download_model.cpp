@@ -26,6 +26,7 @@
 #include "reception/reception_events.h"
 #include "support/capture_stdout.h"
 #include "support/fake_clock.h"
+#include "support/model_run.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -742,14 +743,9 @@ private slots:
 
     void download_keeps_to_its_account()
     {
-        bool given = false;
-        start_value = qEnvironmentVariable("DATAMANAGE_MODEL_START").toUInt(&given);
-        if (!given)
-            start_value = QRandomGenerator::global()->generate();
-        const int steps = qEnvironmentVariableIsSet("DATAMANAGE_MODEL_STEPS")
-                              ? qEnvironmentVariableIntValue("DATAMANAGE_MODEL_STEPS")
-                              : 4000;
-        qInfo("start value %u, %d steps", start_value, steps);
+        const ModelRun run = model_run(4000);
+        start_value = run.start_value;
+        const int steps = run.steps;
         random = QRandomGenerator(start_value);
         for (step_number = 1; step_number <= steps; ++step_number) {
             step();

@@ -17,6 +17,7 @@
 #include "reception/line_cutter.h"
 #include "reception/received_text.h"
 #include "support/capture_stdout.h"
+#include "support/model_run.h"
 #include "marks_seen.h"
 #include "window_fixture.h"
 
@@ -348,15 +349,9 @@ private slots:
 
     void keys_undo_and_arriving_bytes_never_change_a_record()
     {
-        bool given = false;
-        // Unsigned: half the start values printed are beyond an int.
-        start_value = qEnvironmentVariable("DATAMANAGE_MODEL_START").toUInt(&given);
-        if (!given)
-            start_value = QRandomGenerator::global()->generate();
-        const int steps = qEnvironmentVariableIsSet("DATAMANAGE_MODEL_STEPS")
-                              ? qEnvironmentVariableIntValue("DATAMANAGE_MODEL_STEPS")
-                              : 2500;
-        qInfo("start value %u, %d steps", start_value, steps);
+        const ModelRun run = model_run(2500);
+        start_value = run.start_value;
+        const int steps = run.steps;
         random = QRandomGenerator(start_value);
         read();
         for (step_number = 1; step_number <= steps; ++step_number) {
