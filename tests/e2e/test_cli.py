@@ -460,8 +460,9 @@ class CliTest(unittest.TestCase):
             shown += chunk
         os.close(master)
         self.assertEqual(process.wait(60), 0)
-        # The count redrawn in place as lines come, with the time taken so far.
-        self.assertRegex(shown.decode(), r'\r[0-9,]+ lines, [0-9.]+ kB, [0-9.]+ (bytes|kB)/s, \d+:\d\d\r')
+        # The count redrawn in place as lines come, with the time taken so
+        # far, and blanks over what a longer line before it left.
+        self.assertRegex(shown.decode(), r'\r[0-9,]+ lines, [0-9.]+ kB, [0-9.]+ (bytes|kB)/s, \d+:\d\d *\r')
         status, _, stderr = self.read_done(ns, '-o', 'y.csv')
         self.assertEqual(status, 0)
         self.assertFalse(any('\r' in line for line in stderr), stderr)
