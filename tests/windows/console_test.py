@@ -8,41 +8,12 @@ window gives one on Windows.
 
 Environment (CTest sets it): WINE_RUN, WINEPREFIX, CONSOLE_ECHO_EXE."""
 import os
-import pty
-import re
-import select
 import time
 import unittest
 
-WINE_RUN = os.environ.get('WINE_RUN', '')
+from wine_console import in_console
+
 CONSOLE_ECHO_EXE = os.environ.get('CONSOLE_ECHO_EXE', '')
-
-
-def in_console(command_line, timeout=120):
-    """What `wine cmd /c command_line` writes to its terminal."""
-    pid, terminal = pty.fork()
-    if pid == 0:
-        os.environ['LANG'] = 'C.UTF-8'  # the terminal's encoding, for wine's side of the console
-        os.execv(WINE_RUN, [WINE_RUN, 'cmd', '/c', command_line])
-    shown = b''
-    end = time.monotonic() + timeout
-    try:
-        while time.monotonic() < end:
-            ready, _, _ = select.select([terminal], [], [], 1)
-            if not ready:
-                continue
-            try:
-                chunk = os.read(terminal, 4096)
-            except OSError:  # the terminal's other end closed
-                break
-            if not chunk:
-                break
-            shown += chunk
-    finally:
-        os.close(terminal)
-        os.waitpid(pid, 0)
-    # Without the cursor moves and hidings of wine's terminal side.
-    return re.sub(r'\x1b\[[0-9;?]*[A-Za-z]', '', shown.decode(errors='replace'))
 
 
 class ConsoleTest(unittest.TestCase):
