@@ -40,6 +40,22 @@ FLAGGED_REASONS = [
 STOPS = FLAGGED + b'5,1.5,x\n'
 
 
+def terminal_output(master):
+    """All that a program wrote to the pseudo-terminal `master` until it
+    closed its end, and `master` closed."""
+    shown = b''
+    while True:
+        ready, _, _ = select.select([master], [], [], 60)
+        try:
+            chunk = os.read(master, 4096) if ready else b''
+        except OSError:  # the program has gone, and the terminal's other end with it
+            chunk = b''
+        if not chunk:
+            break
+        shown += chunk
+    os.close(master)
+    return shown
+
 class CliTest(unittest.TestCase):
 
     @classmethod
@@ -197,17 +213,7 @@ class CliTest(unittest.TestCase):
         process = subprocess.Popen([DATAMANAGE, 'convert', *sources, '--out-dir', 'out'], env=self.env,
                                    cwd=self.work, stdout=subprocess.DEVNULL, stderr=slave)
         os.close(slave)
-        shown = b''
-        while True:
-            ready, _, _ = select.select([master], [], [], 60)
-            try:
-                chunk = os.read(master, 4096) if ready else b''
-            except OSError:  # the program has gone, and the terminal's other end with it
-                chunk = b''
-            if not chunk:
-                break
-            shown += chunk
-        os.close(master)
+        shown = terminal_output(master)
         self.assertEqual(process.wait(60), 0)
         shown = shown.decode()
         # After each file but the last, its line and then the progress; the
@@ -448,17 +454,7 @@ class CliTest(unittest.TestCase):
         master, slave = pty.openpty()
         process = self.read(ns, '-o', 'x.csv', stderr=slave)
         os.close(slave)
-        shown = b''
-        while True:
-            ready, _, _ = select.select([master], [], [], 60)
-            try:
-                chunk = os.read(master, 4096) if ready else b''
-            except OSError:
-                chunk = b''
-            if not chunk:
-                break
-            shown += chunk
-        os.close(master)
+        shown = terminal_output(master)
         self.assertEqual(process.wait(60), 0)
         # The count redrawn in place as lines come, with the time taken so
         # far, and blanks over what a longer line before it left.
