@@ -209,14 +209,20 @@ void show_message(const QString &text, bool failure, const QString &link = {})
 
 void open_linked_file() { QDesktopServices::openUrl(QUrl::fromLocalFile(linked_file)); }
 
+// What the filing of a download said: gone with the download it was of.
+void forget_filing()
+{
+    news_suffix.clear();
+    receipt_tip.clear();
+    end_save_refusal.clear();
+}
+
 } // namespace
 
 void status_build(QWidget *window, int top)
 {
     opened_name.clear();
-    news_suffix.clear();
-    receipt_tip.clear();
-    end_save_refusal.clear();
+    forget_filing();
     marks_shown = -1;
     message_at.reset();
     download_news_waiting = false;
@@ -234,9 +240,7 @@ QString status_download_text() { return download_text(); }
 
 void status_new_text()
 {
-    news_suffix.clear();
-    receipt_tip.clear();
-    end_save_refusal.clear();
+    forget_filing();
     opened_name.clear();
     opening_percent = -1;
     message_at.reset();
@@ -327,9 +331,7 @@ void status_download_filed(const QString &news, const QString &receipt)
 
 void status_download_unfiled()
 {
-    news_suffix.clear();
-    receipt_tip.clear();
-    end_save_refusal.clear();
+    forget_filing();
     show_download();
 }
 
